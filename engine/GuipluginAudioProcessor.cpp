@@ -1,0 +1,395 @@
+#include "engine/GuipluginAudioProcessor.h"
+
+#include "engine/ChainCoefficients.h"
+#include "engine/DriveCurves.h"
+#include "presets/ProcessorPresetManager.h"
+
+namespace
+{
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+
+    bool isOn (const std::atomic<float>* param) noexcept
+    {
+        return param->load() != 0.0f;
+    }
+
+    std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name, const char* label,
+                                                          float start, float end, float interval, float skew,
+                                                          float defaultValue)
+    {
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id },
+                                                            name,
+                                                            juce::NormalisableRange<float> (start, end, interval, skew),
+                                                            defaultValue,
+                                                            label);
+    }
+
+    std::unique_ptr<juce::AudioParameterBool> makeSwitch (const char* id, const char* name, const char* label, bool defaultValue)
+    {
+        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id }, name, defaultValue, label);
+    }
+}
+
+//==============================================================================
+GuipluginAudioProcessor::GuipluginAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      oversamplingChoices ({ "off", "2x", "4x", "8x" }),
+      lowBandFilterLeft (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
+      lowBandFilterRight (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
+      midBandFilterLeft (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
+      midBandFilterRight (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
+      highBandFilterLeft (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
+      highBandFilterRight (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
+      lowCutFilterLeft (Coefficients::makeHighPass (44100.0, 20.0f)),
+      lowCutFilterRight (Coefficients::makeHighPass (44100.0, 20.0f)),
+      airBandFilterLeft (Coefficients::makeHighShelf (44100.0, 12000.0f, 1.0f, 1.0f)),
+      airBandFilterRight (Coefficients::makeHighShelf (44100.0, 12000.0f, 1.0f, 1.0f))
+{
+    // The layout copies oversamplingChoices, so the choices are filled first.
+    apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "Rovurod3", createParameterLayout());
+
+    // PRESET_MANAGER_CONSTRUCTION
+
+    inputGainParam = apvts->getRawParameterValue ("knob13");
+    outputGainParam = apvts->getRawParameterValue ("knob14");
+    dryWetParam = apvts->getRawParameterValue ("knob15");
+    lowBandFreqParam = apvts->getRawParameterValue ("knob1");
+    midBandFreqParam = apvts->getRawParameterValue ("knob2");
+    highBandFreqParam = apvts->getRawParameterValue ("knob3");
+    airBandFreqParam = apvts->getRawParameterValue ("knob4");
+    lowBandGainParam = apvts->getRawParameterValue ("knob5");
+    midBandGainParam = apvts->getRawParameterValue ("knob6");
+    highBandGainParam = apvts->getRawParameterValue ("knob7");
+    airBandGainParam = apvts->getRawParameterValue ("knob8");
+    lowBandQParam = apvts->getRawParameterValue ("knob9");
+    midBandQParam = apvts->getRawParameterValue ("knob10");
+    highBandQParam = apvts->getRawParameterValue ("knob11");
+    lowCutFreqParam = apvts->getRawParameterValue ("knob12");
+    heatParam = apvts->getRawParameterValue ("knob16");
+    powerParam = apvts->getRawParameterValue ("poweR power");
+    driveTypeParam = apvts->getRawParameterValue ("driveType power");
+    prePostParam = apvts->getRawParameterValue ("prePost power");
+    driveOnParam = apvts->getRawParameterValue ("dswitcH power");
+    lowCutOnParam = apvts->getRawParameterValue ("lcutswitcH power");
+    lowBandOnParam = apvts->getRawParameterValue ("lswitcH power");
+    midBandOnParam = apvts->getRawParameterValue ("mswitcH power");
+    highBandOnParam = apvts->getRawParameterValue ("hswitcH power");
+    airBandOnParam = apvts->getRawParameterValue ("aswitcH power");
+    oversamplingParam = apvts->getRawParameterValue ("os");
+}
+
+GuipluginAudioProcessor::~GuipluginAudioProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout GuipluginAudioProcessor::createParameterLayout()
+{
+    // The order is the host's parameter order; stored sessions address parameters by it.
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    layout.add (makeFloat ("knob13", "Input Gain", "Knob13", -12.0f, 12.0f, 0.1f, 1.8f, 0.0f));
+    layout.add (makeFloat ("knob14", "Output Gain", "Knob14", -12.0f, 12.0f, 0.1f, 1.8f, 0.0f));
+    layout.add (makeFloat ("knob15", "Dry/Wet", "Knob15", 0.0f, 100.0f, 0.1f, 1.0f, 100.0f));
+    layout.add (makeFloat ("knob1", "LBandFreq", "Knob1", 50.0f, 200.0f, 1.0f, 1.0f, 50.0f));
+    layout.add (makeFloat ("knob2", "MBandFreq", "Knob2", 100.0f, 820.0f, 1.0f, 1.0f, 100.0f));
+    layout.add (makeFloat ("knob3", "HBandFreq", "Knob3", 600.0f, 8000.0f, 1.0f, 1.0f, 1000.0f));
+    layout.add (makeFloat ("knob4", "AirBandFreq", "Knob4", 5000.0f, 16000.0f, 1.0f, 1.0f, 8000.0f));
+    layout.add (makeFloat ("knob5", "LBandGain", "Knob5", -10.0f, 10.0f, 0.1f, 1.0f, 0.0f));
+    layout.add (makeFloat ("knob6", "MBandGain", "Knob6", -10.0f, 10.0f, 0.1f, 1.0f, 0.0f));
+    layout.add (makeFloat ("knob7", "HBandGain", "Knob7", -10.0f, 10.0f, 0.1f, 1.0f, 0.0f));
+    layout.add (makeFloat ("knob8", "AirBandGain", "Knob8", -10.0f, 10.0f, 0.1f, 1.0f, 0.0f));
+    layout.add (makeFloat ("knob9", "LBandQ", "Knob9", 0.1f, 2.0f, 0.001f, 1.0f, 0.1f));
+    layout.add (makeFloat ("knob10", "MBandQ", "Knob10", 0.1f, 2.0f, 0.001f, 1.0f, 0.1f));
+    layout.add (makeFloat ("knob11", "HBandQ", "Knob11", 0.1f, 2.0f, 0.001f, 1.0f, 0.1f));
+    layout.add (makeFloat ("knob12", "LoFreq Cut", "Knob12", 30.0f, 80.0f, 1.0f, 1.0f, 30.0f));
+    layout.add (makeFloat ("knob16", "Heat", "Knob16", 1.0f, 2.0f, 0.01f, 1.0f, 1.0f));
+    layout.add (makeSwitch ("poweR power", "poweR  Power", "poweR  Power", true));
+    layout.add (makeSwitch ("driveType power", "driveType Power", "driveType Power", false));
+    layout.add (makeSwitch ("prePost power", "prePost Power", "prePost Power", true));
+    layout.add (makeSwitch ("dswitcH power", "dswitcH Power", "dswitcH Power", false));
+    layout.add (makeSwitch ("lcutswitcH power", "lcutswitcH Power", "lcutswitcH Power", false));
+    layout.add (makeSwitch ("lswitcH power", "lwitcH Power", "lswitcH Power", true));
+    layout.add (makeSwitch ("mswitcH power", "mswitcH Power", "mswitcH Power", true));
+    layout.add (makeSwitch ("hswitcH power", "hswitcH Power", "hswitcH Power", true));
+    layout.add (makeSwitch ("aswitcH power", "aswitcH Power", "aswitcH Power", true));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "os" },
+                                                              "OverSampling",
+                                                              oversamplingChoices,
+                                                              0,
+                                                              "Oversampling Factor"));
+    return layout;
+}
+
+//==============================================================================
+const juce::String GuipluginAudioProcessor::getName() const { return "Rovurod3"; }
+
+double GuipluginAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool GuipluginAudioProcessor::acceptsMidi() const { return false; }
+bool GuipluginAudioProcessor::producesMidi() const { return false; }
+bool GuipluginAudioProcessor::isMidiEffect() const { return false; }
+
+int GuipluginAudioProcessor::getNumPrograms() { return 1; }
+int GuipluginAudioProcessor::getCurrentProgram() { return 0; }
+void GuipluginAudioProcessor::setCurrentProgram (int) {}
+const juce::String GuipluginAudioProcessor::getProgramName (int) { return {}; }
+void GuipluginAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+bool GuipluginAudioProcessor::hasEditor() const { return true; }
+
+juce::AudioProcessorEditor* GuipluginAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+juce::AudioProcessorValueTreeState& GuipluginAudioProcessor::getValueTreeState() { return *apvts; }
+ProcessorPresetManager& GuipluginAudioProcessor::getPresetManager() { return *presetManager; }
+
+bool GuipluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& out = layouts.getMainOutputChannelSet();
+
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == out;
+}
+
+//==============================================================================
+void GuipluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    // Not appending: the block ends up holding exactly this stream.
+    juce::MemoryOutputStream stream (destData, false);
+    apvts->state.writeToStream (stream);
+}
+
+void GuipluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // A null pointer or a negative count would otherwise be read as a huge buffer.
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    auto tree = juce::ValueTree::readFromData (data, (size_t) sizeInBytes);
+
+    if (! tree.isValid())
+        return;
+
+    apvts->replaceState (tree);
+}
+
+//==============================================================================
+void GuipluginAudioProcessor::reportLatencyFor (int oversamplingIndex)
+{
+    if (oversamplingIndex == 0)
+        setLatencySamples (0);
+    else if (oversamplingIndex >= 1 && oversamplingIndex <= 3)
+        setLatencySamples ((int) oversamplers[(size_t) oversamplingIndex - 1]->getLatencyInSamples());
+}
+
+void GuipluginAudioProcessor::resetFilters()
+{
+    for (auto* filter : { &lowBandFilterLeft, &lowBandFilterRight, &midBandFilterLeft, &midBandFilterRight,
+                          &highBandFilterLeft, &highBandFilterRight, &lowCutFilterLeft, &lowCutFilterRight,
+                          &airBandFilterLeft, &airBandFilterRight })
+        filter->reset();
+}
+
+void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const auto oversamplingValue = oversamplingParam->load();
+    const auto numChannels = (size_t) getTotalNumOutputChannels();
+
+    // Each factor's buffers are sized for 2^k times the block; all six are rebuilt every time.
+    for (auto* set : { &oversamplers, &dryOversamplers })
+    {
+        for (size_t k = 1; k <= 3; ++k)
+        {
+            auto& slot = (*set)[k - 1];
+            slot = std::make_unique<juce::dsp::Oversampling<float>> (numChannels,
+                                                                     k,
+                                                                     juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                                                     true,
+                                                                     false);
+            slot->initProcessing ((size_t) samplesPerBlock << k);
+        }
+    }
+
+    currentOversamplingIndex = juce::roundToInt (oversamplingValue);
+    reportLatencyFor (currentOversamplingIndex);
+
+    resetFilters();
+
+    for (auto* gain : { &inputGain, &outputGain, &dryGain, &wetGain })
+    {
+        gain->prepare ({ sampleRate, (juce::uint32) samplesPerBlock, (juce::uint32) numChannels });
+        gain->setRampDurationSeconds (0.02);
+    }
+
+    for (auto& follower : peakFollowers)
+    {
+        if (follower == nullptr)
+            follower = std::make_unique<PeakFollower> ((float) sampleRate);
+        else
+            follower->prepare ((float) sampleRate);
+    }
+
+    // Sized here so that the dry copy of a block never allocates on the audio thread.
+    dryBuffer.setSize ((int) numChannels, samplesPerBlock, false, false, true);
+}
+
+void GuipluginAudioProcessor::releaseResources()
+{
+    resetFilters();
+}
+
+//==============================================================================
+void GuipluginAudioProcessor::updateFilterCoefficients (double processingRate)
+{
+    const auto c = ChainCoefficients::make (processingRate,
+                                            { lowCutFreqParam->load(),
+                                              lowBandFreqParam->load(), lowBandQParam->load(), lowBandGainParam->load(),
+                                              midBandFreqParam->load(), midBandQParam->load(), midBandGainParam->load(),
+                                              highBandFreqParam->load(), highBandQParam->load(), highBandGainParam->load(),
+                                              airBandFreqParam->load(), airBandGainParam->load() });
+
+    // Assigning arrays reuses each filter's coefficient storage; the filter states are kept.
+    *lowCutFilterLeft.coefficients = c.lowCut;
+    *lowCutFilterRight.coefficients = c.lowCut;
+    *lowBandFilterLeft.coefficients = c.lowBand;
+    *lowBandFilterRight.coefficients = c.lowBand;
+    *midBandFilterLeft.coefficients = c.midBand;
+    *midBandFilterRight.coefficients = c.midBand;
+    *highBandFilterLeft.coefficients = c.highBand;
+    *highBandFilterRight.coefficients = c.highBand;
+    *airBandFilterLeft.coefficients = c.airBand;
+    *airBandFilterRight.coefficients = c.airBand;
+}
+
+void GuipluginAudioProcessor::runChain (juce::dsp::AudioBlock<float>& block)
+{
+    const bool driveOn = isOn (driveOnParam);
+    const bool driveAfter = isOn (prePostParam);
+    const bool curveB = isOn (driveTypeParam);
+    const float heat = heatParam->load();
+    const bool lowCutOn = isOn (lowCutOnParam);
+    const bool lowOn = isOn (lowBandOnParam);
+    const bool midOn = isOn (midBandOnParam);
+    const bool highOn = isOn (highBandOnParam);
+    const bool airOn = isOn (airBandOnParam);
+
+    const auto drive = [curveB, heat] (float x)
+    {
+        return curveB ? DriveCurves::curveB (x, heat) : DriveCurves::curveA (x, heat);
+    };
+
+    struct ChannelChain
+    {
+        Filter& lowCut;
+        Filter& low;
+        Filter& mid;
+        Filter& high;
+        Filter& air;
+        PeakFollower& follower;
+        std::atomic<float>& level;
+    };
+
+    const auto numChains = juce::jmin (getTotalNumOutputChannels(), 2);
+    const ChannelChain chains[2] {
+        { lowCutFilterLeft, lowBandFilterLeft, midBandFilterLeft, highBandFilterLeft, airBandFilterLeft, *peakFollowers[0], outputMeterLeft[1] },
+        { lowCutFilterRight, lowBandFilterRight, midBandFilterRight, highBandFilterRight, airBandFilterRight, *peakFollowers[1], outputMeterRight[1] }
+    };
+
+    const auto numSamples = block.getNumSamples();
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        for (int ch = 0; ch < numChains; ++ch)
+        {
+            const auto& chain = chains[ch];
+            auto* data = block.getChannelPointer ((size_t) ch);
+            auto x = data[i];
+
+            if (driveOn && ! driveAfter) x = drive (x);
+            if (lowCutOn)                x = chain.lowCut.processSample (x);
+            if (lowOn)                   x = chain.low.processSample (x);
+            if (midOn)                   x = chain.mid.processSample (x);
+            if (highOn)                  x = chain.high.processSample (x);
+            if (airOn)                   x = chain.air.processSample (x);
+            if (driveOn && driveAfter)   x = drive (x);
+
+            data[i] = x;
+            chain.level.store (chain.follower.process (x));
+        }
+    }
+}
+
+void GuipluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numInputs = getTotalNumInputChannels();
+    const auto numOutputs = getTotalNumOutputChannels();
+    const auto numSamples = buffer.getNumSamples();
+
+    for (auto ch = numInputs; ch < numOutputs; ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    // Runs before the power switch is looked at, so the chosen latency stays reported while off.
+    const auto oversamplingIndex = (int) oversamplingParam->load();
+    if (oversamplingIndex != currentOversamplingIndex)
+    {
+        reportLatencyFor (oversamplingIndex);
+        currentOversamplingIndex = oversamplingIndex;
+    }
+
+    const auto mix = dryWetParam->load() / 100.0f;
+    inputGain.setGainLinear (juce::Decibels::decibelsToGain (inputGainParam->load()));
+    outputGain.setGainLinear (juce::Decibels::decibelsToGain (outputGainParam->load()));
+    dryGain.setGainLinear (1.0f - mix);
+    wetGain.setGainLinear (mix);
+
+    if (! isOn (powerParam))
+        return;
+
+    dryBuffer.makeCopyOf (buffer, true);
+
+    juce::dsp::AudioBlock<float> block (buffer);
+    juce::dsp::AudioBlock<float> dryBlock (dryBuffer);
+
+    inputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    const bool oversampled = oversamplingIndex >= 1 && oversamplingIndex <= 3;
+    const auto factor = oversampled ? (1 << oversamplingIndex) : 1;
+    updateFilterCoefficients (getSampleRate() * factor);
+
+    if (oversampled)
+    {
+        auto& wet = *oversamplers[(size_t) oversamplingIndex - 1];
+        auto& dry = *dryOversamplers[(size_t) oversamplingIndex - 1];
+
+        // The dry copy goes through the same up and down filters so it keeps the wet path's delay.
+        dry.processSamplesUp (dryBlock);
+        auto upsampled = wet.processSamplesUp (block);
+        runChain (upsampled);
+        wet.processSamplesDown (block);
+        dry.processSamplesDown (dryBlock);
+    }
+    else
+    {
+        runChain (block);
+    }
+
+    dryGain.process (juce::dsp::ProcessContextReplacing<float> (dryBlock));
+    wetGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    const auto mixLength = juce::jmin (buffer.getNumSamples(), dryBuffer.getNumSamples());
+    for (int ch = 0; ch < juce::jmin (buffer.getNumChannels(), dryBuffer.getNumChannels()); ++ch)
+        juce::FloatVectorOperations::add (buffer.getWritePointer (ch), dryBuffer.getReadPointer (ch), mixLength);
+
+    outputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new GuipluginAudioProcessor();
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include "engine/PeakFollower.h"
+
+class ProcessorPresetManager;
+
+class GuipluginAudioProcessor : public juce::AudioProcessor
+{
+public:
+    GuipluginAudioProcessor();
+    ~GuipluginAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    juce::AudioProcessorValueTreeState& getValueTreeState();
+    ProcessorPresetManager& getPresetManager();
+
+    // Levels the editor's meters read; the engine writes only element 1 of the output pairs.
+    float displayLevel = 0.0f;
+    std::atomic<float> inputMeterLeft[2] { 0.0f, 0.0f };
+    std::atomic<float> inputMeterRight[2] { 0.0f, 0.0f };
+    std::atomic<float> outputMeterLeft[2] { 0.0f, 0.0f };
+    std::atomic<float> outputMeterRight[2] { 0.0f, 0.0f };
+
+    juce::StringArray oversamplingChoices;
+
+private:
+    using Filter = juce::dsp::IIR::Filter<float>;
+
+    void reportLatencyFor (int oversamplingIndex);
+    void updateFilterCoefficients (double processingRate);
+    void runChain (juce::dsp::AudioBlock<float>& block);
+    void resetFilters();
+
+    Filter lowBandFilterLeft, lowBandFilterRight;
+    Filter midBandFilterLeft, midBandFilterRight;
+    Filter highBandFilterLeft, highBandFilterRight;
+    Filter lowCutFilterLeft, lowCutFilterRight;
+    Filter airBandFilterLeft, airBandFilterRight;
+
+    std::unique_ptr<juce::AudioProcessorValueTreeState> apvts;
+    std::unique_ptr<ProcessorPresetManager> presetManager;
+
+    juce::AudioBuffer<float> dryBuffer;
+    int currentOversamplingIndex = -1;
+
+    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 3> oversamplers;
+    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 3> dryOversamplers;
+    std::array<std::unique_ptr<PeakFollower>, 2> peakFollowers;
+
+    std::atomic<float>* inputGainParam = nullptr;
+    std::atomic<float>* outputGainParam = nullptr;
+    std::atomic<float>* dryWetParam = nullptr;
+    std::atomic<float>* oversamplingParam = nullptr;
+    std::atomic<float>* driveTypeParam = nullptr;
+    std::atomic<float>* lowCutOnParam = nullptr;
+    std::atomic<float>* driveOnParam = nullptr;
+    std::atomic<float>* lowBandOnParam = nullptr;
+    std::atomic<float>* midBandOnParam = nullptr;
+    std::atomic<float>* highBandOnParam = nullptr;
+    std::atomic<float>* airBandOnParam = nullptr;
+    std::atomic<float>* prePostParam = nullptr;
+    std::atomic<float>* powerParam = nullptr;
+    std::atomic<float>* lowCutFreqParam = nullptr;
+    std::atomic<float>* lowBandFreqParam = nullptr;
+    std::atomic<float>* lowBandQParam = nullptr;
+    std::atomic<float>* lowBandGainParam = nullptr;
+    std::atomic<float>* midBandFreqParam = nullptr;
+    std::atomic<float>* midBandQParam = nullptr;
+    std::atomic<float>* midBandGainParam = nullptr;
+    std::atomic<float>* highBandFreqParam = nullptr;
+    std::atomic<float>* highBandQParam = nullptr;
+    std::atomic<float>* highBandGainParam = nullptr;
+    std::atomic<float>* airBandFreqParam = nullptr;
+    std::atomic<float>* airBandGainParam = nullptr;
+    std::atomic<float>* heatParam = nullptr;
+
+    juce::dsp::Gain<float> inputGain, outputGain, dryGain, wetGain;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuipluginAudioProcessor)
+};
