@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/GuipluginAudioProcessor.h"
+#include "support/TestHost.h"
 
 TEST (ProcessorIdentity, AnswersTheHostsSimpleQuestions)
 {
-    GuipluginAudioProcessor p;
+    TestHost host;
+    auto& p = host.processor();
     EXPECT_EQ (p.getName(), "Rovurod3");
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
