@@ -1,0 +1,22 @@
+#include "controls/CustomLookAndFeelREV.h"
+
+#include "BinaryData.h"
+#include "controls/KnobFrameRules.h"
+
+CustomLookAndFeelREV::CustomLookAndFeelREV()
+{
+    knobStrip = juce::ImageCache::getFromMemory (BinaryData::knob_reverse_png, BinaryData::knob_reverse_pngSize);
+}
+
+CustomLookAndFeelREV::~CustomLookAndFeelREV() = default;
+
+void CustomLookAndFeelREV::drawRotarySlider (juce::Graphics& g, int, int, int width, int height,
+                                             float, float, float, juce::Slider& slider)
+{
+    if (! knobStrip.isValid())
+        return;
+
+    // The linear position, not the skewed one the slider passes, chooses the frame.
+    const auto frame = plainKnobFrame (slider.getValue(), slider.getMinimum(), slider.getMaximum());
+    drawKnobFrame (g, knobStrip, plainKnobFrameCount, frame, width, height);
+}
