@@ -28,6 +28,34 @@ namespace
     {
         return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id }, name, defaultValue, label);
     }
+
+    // Reads a block of memory and remembers whether a reader asked for bytes past its end.
+    // The value-tree reader returns whatever it had read when the data runs out, so a cut-off
+    // chunk or a few stray bytes would otherwise pass for a tree with parameters missing.
+    class EndCheckingInputStream : public juce::InputStream
+    {
+    public:
+        EndCheckingInputStream (const void* data, size_t size) : source (data, size, false) {}
+
+        bool ranOutOfData() const noexcept { return ranOut; }
+
+        juce::int64 getTotalLength() override { return source.getTotalLength(); }
+        bool isExhausted() override { return source.isExhausted(); }
+        juce::int64 getPosition() override { return source.getPosition(); }
+        bool setPosition (juce::int64 newPosition) override { return source.setPosition (newPosition); }
+
+        int read (void* destBuffer, int maxBytesToRead) override
+        {
+            const auto numRead = source.read (destBuffer, maxBytesToRead);
+            if (numRead < maxBytesToRead)
+                ranOut = true;
+            return numRead;
+        }
+
+    private:
+        juce::MemoryInputStream source;
+        bool ranOut = false;
+    };
 }
 
 //==============================================================================
@@ -55,29 +83,29 @@ GuipluginAudioProcessor::GuipluginAudioProcessor()
     inputGainParam = apvts->getRawParameterValue ("knob13");
     outputGainParam = apvts->getRawParameterValue ("knob14");
     dryWetParam = apvts->getRawParameterValue ("knob15");
-    lowBandFreqParam = apvts->getRawParameterValue ("knob1");
-    midBandFreqParam = apvts->getRawParameterValue ("knob2");
-    highBandFreqParam = apvts->getRawParameterValue ("knob3");
-    airBandFreqParam = apvts->getRawParameterValue ("knob4");
-    lowBandGainParam = apvts->getRawParameterValue ("knob5");
-    midBandGainParam = apvts->getRawParameterValue ("knob6");
-    highBandGainParam = apvts->getRawParameterValue ("knob7");
-    airBandGainParam = apvts->getRawParameterValue ("knob8");
-    lowBandQParam = apvts->getRawParameterValue ("knob9");
-    midBandQParam = apvts->getRawParameterValue ("knob10");
-    highBandQParam = apvts->getRawParameterValue ("knob11");
-    lowCutFreqParam = apvts->getRawParameterValue ("knob12");
-    heatParam = apvts->getRawParameterValue ("knob16");
-    powerParam = apvts->getRawParameterValue ("poweR power");
+    oversamplingParam = apvts->getRawParameterValue ("os");
     driveTypeParam = apvts->getRawParameterValue ("driveType power");
-    prePostParam = apvts->getRawParameterValue ("prePost power");
-    driveOnParam = apvts->getRawParameterValue ("dswitcH power");
     lowCutOnParam = apvts->getRawParameterValue ("lcutswitcH power");
+    driveOnParam = apvts->getRawParameterValue ("dswitcH power");
     lowBandOnParam = apvts->getRawParameterValue ("lswitcH power");
     midBandOnParam = apvts->getRawParameterValue ("mswitcH power");
     highBandOnParam = apvts->getRawParameterValue ("hswitcH power");
     airBandOnParam = apvts->getRawParameterValue ("aswitcH power");
-    oversamplingParam = apvts->getRawParameterValue ("os");
+    prePostParam = apvts->getRawParameterValue ("prePost power");
+    powerParam = apvts->getRawParameterValue ("poweR power");
+    lowCutFreqParam = apvts->getRawParameterValue ("knob12");
+    lowBandFreqParam = apvts->getRawParameterValue ("knob1");
+    lowBandQParam = apvts->getRawParameterValue ("knob9");
+    lowBandGainParam = apvts->getRawParameterValue ("knob5");
+    midBandFreqParam = apvts->getRawParameterValue ("knob2");
+    midBandQParam = apvts->getRawParameterValue ("knob10");
+    midBandGainParam = apvts->getRawParameterValue ("knob6");
+    highBandFreqParam = apvts->getRawParameterValue ("knob3");
+    highBandQParam = apvts->getRawParameterValue ("knob11");
+    highBandGainParam = apvts->getRawParameterValue ("knob7");
+    airBandFreqParam = apvts->getRawParameterValue ("knob4");
+    airBandGainParam = apvts->getRawParameterValue ("knob8");
+    heatParam = apvts->getRawParameterValue ("knob16");
 }
 
 GuipluginAudioProcessor::~GuipluginAudioProcessor() = default;
@@ -168,9 +196,10 @@ void GuipluginAudioProcessor::setStateInformation (const void* data, int sizeInB
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    auto tree = juce::ValueTree::readFromData (data, (size_t) sizeInBytes);
+    EndCheckingInputStream stream (data, (size_t) sizeInBytes);
+    auto tree = juce::ValueTree::readFromStream (stream);
 
-    if (! tree.isValid())
+    if (! tree.isValid() || stream.ranOutOfData())
         return;
 
     apvts->replaceState (tree);

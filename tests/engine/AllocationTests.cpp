@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <new>
+
+#include "EngineTestSupport.h"
+
+// Every heap allocation of this test program passes through the replacements below: the
+// global operator new family and, since the framework's buffers and arrays take their memory
+// with malloc, the C allocation functions too. They count while the current thread has
+// counting switched on (other threads, such as the framework's timer thread, are not counted).
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+    void __libc_free (void*);
+}
+
+namespace
+{
+    thread_local bool counting = false;
+    thread_local long allocations = 0;
+
+    void note() noexcept
+    {
+        if (counting)
+            ++allocations;
+    }
+
+    void* allocate (std::size_t size)
+    {
+        note();
+        if (auto* p = __libc_malloc (size == 0 ? 1 : size))
+            return p;
+        throw std::bad_alloc();
+    }
+
+    void* allocateAligned (std::size_t size, std::align_val_t alignment)
+    {
+        note();
+        if (auto* p = __libc_memalign ((std::size_t) alignment, size == 0 ? 1 : size))
+            return p;
+        throw std::bad_alloc();
+    }
+
+    struct ScopedAllocationCount
+    {
+        ScopedAllocationCount() { allocations = 0; counting = true; }
+        ~ScopedAllocationCount() { counting = false; }
+        long count() const { return allocations; }
+    };
+}
+
+extern "C"
+{
+    void* malloc (std::size_t size) noexcept { note(); return __libc_malloc (size); }
+    void* calloc (std::size_t n, std::size_t size) noexcept { note(); return __libc_calloc (n, size); }
+    void* realloc (void* p, std::size_t size) noexcept { note(); return __libc_realloc (p, size); }
+    void free (void* p) noexcept { __libc_free (p); }
+    void* memalign (std::size_t alignment, std::size_t size) noexcept { note(); return __libc_memalign (alignment, size); }
+    void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept { note(); return __libc_memalign (alignment, size); }
+
+    int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
+    {
+        note();
+        *result = __libc_memalign (alignment, size);
+        return *result != nullptr ? 0 : ENOMEM;
+    }
+}
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    try { return allocateAligned (size, a); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    try { return allocateAligned (size, a); } catch (...) { return nullptr; }
+}
+
+void operator delete (void* p) noexcept { __libc_free (p); }
+void operator delete[] (void* p) noexcept { __libc_free (p); }
+void operator delete (void* p, std::size_t) noexcept { __libc_free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { __libc_free (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { __libc_free (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { __libc_free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free (p); }
+
+namespace
+{
+    // Every stage on, both drive positions and curves get their turn below.
+    void switchEverythingOn (TestHost& host)
+    {
+        for (auto* id : EngineTest::stageSwitches)
+            host.setParameter (id, 1.0f);
+        host.setParameter ("knob5", 6.0f);
+        host.setParameter ("knob6", -4.0f);
+        host.setParameter ("knob7", 3.0f);
+        host.setParameter ("knob8", 5.0f);
+        host.setParameter ("knob15", 60.0f);
+        host.setParameter ("knob13", 2.0f);
+        host.setParameter ("knob14", -1.0f);
+        host.setParameter ("knob16", 1.6f);
+    }
+}
+
+TEST (Allocation, CounterSeesBothKindsOfAllocation)
+{
+    // The counter itself works, or a zero below would mean nothing: the coefficient objects
+    // come from operator new, the framework's buffers and arrays from malloc.
+    struct Case { const char* what; std::function<void()> allocateSomething; };
+    const Case cases[] {
+        { "operator new", [] { auto p = juce::dsp::IIR::Coefficients<float>::makePeakFilter (48000.0, 1000.0f, 1.0f, 2.0f); } },
+        { "audio buffer", [] { juce::AudioBuffer<float> b (2, 4096); b.clear(); } },
+        { "array growth", [] { juce::Array<float> a; a.add (1.0f); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScopedAllocationCount scope;
+        c.allocateSomething();
+        EXPECT_GE (scope.count(), 1) << c.what;
+    }
+}
+
+TEST (Allocation, SteadyStateProcessingAllocatesNothing)
+{
+    for (const auto& layout : { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono() })
+    {
+        SCOPED_TRACE (layout.getDescription());
+        const int channels = layout.size();
+        TestHost host (48000.0, layout);
+        switchEverythingOn (host);
+
+        auto input = EngineTest::noise (channels, 1024, 0.5f);
+        juce::AudioBuffer<float> block (channels, 1024);
+        auto processSome = [&] (int numSamples)
+        {
+            for (int ch = 0; ch < channels; ++ch)
+                block.copyFrom (ch, 0, input, ch, 0, numSamples);
+            juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), channels, 0, numSamples);
+            host.process (view);
+        };
+
+        // Warm-up at every choice: the first block at a choice may report a latency.
+        for (int os = 0; os < 4; ++os)
+        {
+            host.setParameter ("os", (float) os);
+            processSome (1024);
+            processSome (1024);
+        }
+
+        for (int os = 0; os < 4; ++os)
+        {
+            SCOPED_TRACE (os);
+            host.setParameter ("os", (float) os);
+            for (const float prePost : { 0.0f, 1.0f })
+            {
+                for (const float curve : { 0.0f, 1.0f })
+                {
+                    host.setParameter ("prePost power", prePost);
+                    host.setParameter ("driveType power", curve);
+
+                    ScopedAllocationCount scope;
+                    for (const int n : { 1024, 512, 333, 1024, 64, 1 })
+                        processSome (n);
+                    EXPECT_EQ (scope.count(), 0);
+                }
+            }
+        }
+
+        // Switching the choice between blocks, latency reports included.
+        long whileSwitching = 0;
+        for (const int os : { 1, 3, 0, 2, 1, 2, 3, 0, 3, 1 })
+        {
+            host.setParameter ("os", (float) os);
+            ScopedAllocationCount scope;
+            processSome (512);
+            whileSwitching += scope.count();
+        }
+        EXPECT_EQ (whileSwitching, 0);
+        EXPECT_GT (host.numLatencyNotifications(), 4);
+
+        // Power off passes blocks without allocating either.
+        host.setParameter ("poweR power", 0.0f);
+        {
+            ScopedAllocationCount scope;
+            processSome (1024);
+            EXPECT_EQ (scope.count(), 0);
+        }
+    }
+}

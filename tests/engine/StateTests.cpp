@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include "engine/GuipluginAudioProcessor.h"
+#include "support/TestHost.h"
+
+namespace
+{
+    struct Setting { const char* id; float value; };
+
+    // Every parameter away from its default.
+    const Setting changed[] {
+        { "knob13", -6.5f }, { "knob14", 3.2f }, { "knob15", 42.5f }, { "knob1", 120.0f },
+        { "knob2", 640.0f }, { "knob3", 4200.0f }, { "knob4", 12000.0f }, { "knob5", -4.0f },
+        { "knob6", 7.5f }, { "knob7", -9.9f }, { "knob8", 2.2f }, { "knob9", 1.234f },
+        { "knob10", 0.5f }, { "knob11", 1.999f }, { "knob12", 77.0f }, { "knob16", 1.73f },
+        { "poweR power", 0.0f }, { "driveType power", 1.0f }, { "prePost power", 0.0f },
+        { "dswitcH power", 1.0f }, { "lcutswitcH power", 1.0f }, { "lswitcH power", 0.0f },
+        { "mswitcH power", 0.0f }, { "hswitcH power", 0.0f }, { "aswitcH power", 0.0f },
+        { "os", 3.0f },
+    };
+
+    float raw (TestHost& host, const char* id)
+    {
+        return host.processor().getValueTreeState().getRawParameterValue (id)->load();
+    }
+
+    float defaultOf (TestHost& host, const char* id)
+    {
+        auto& p = host.parameter (id);
+        return p.convertFrom0to1 (p.getDefaultValue());
+    }
+
+    void applyChanged (TestHost& host)
+    {
+        for (const auto& s : changed)
+            host.setParameter (s.id, s.value);
+
+        // The framework copies values into the tree on its timer; copyState does it at once.
+        host.processor().getValueTreeState().copyState();
+    }
+
+    juce::MemoryBlock streamOf (const juce::ValueTree& tree)
+    {
+        juce::MemoryOutputStream out;
+        tree.writeToStream (out);
+        return out.getMemoryBlock();
+    }
+}
+
+TEST (State, RoundTripRestoresEveryParameter)
+{
+    TestHost source;
+    applyChanged (source);
+    const auto chunk = source.saveState();
+
+    TestHost target;
+    target.restoreState (chunk);
+
+    for (const auto& s : changed)
+    {
+        SCOPED_TRACE (s.id);
+        EXPECT_NEAR (raw (target, s.id), source.getParameter (s.id), 1.0e-4f);
+        EXPECT_NEAR (raw (target, s.id), s.value, 1.0e-4f);
+    }
+    EXPECT_EQ (target.processor().getValueTreeState().state.getType().toString(), "Rovurod3");
+}
+
+TEST (State, StreamIsTheTreeAloneAndReplacesTheBlock)
+{
+    TestHost host;
+    applyChanged (host);
+
+    juce::MemoryBlock block;
+    block.fillWith (0xab);
+    block.setSize (100000, false);
+    host.processor().getStateInformation (block);
+
+    // Nothing before or after the tree: the block is exactly the tree's own stream.
+    EXPECT_EQ (block, streamOf (host.processor().getValueTreeState().state));
+
+    const auto tree = juce::ValueTree::readFromData (block.getData(), block.getSize());
+    ASSERT_TRUE (tree.isValid());
+    EXPECT_EQ (tree.getType().toString(), "Rovurod3");
+
+    int params = 0;
+    for (const auto& child : tree)
+        if (child.hasType ("PARAM"))
+            ++params;
+    EXPECT_EQ (params, 26);
+    EXPECT_EQ ((float) tree.getChildWithProperty ("id", "knob2").getProperty ("value"), 640.0f);
+}
+
+TEST (State, InvalidDataChangesNothing)
+{
+    TestHost host;
+    applyChanged (host);
+    const auto before = host.saveState();
+
+    const juce::MemoryBlock truncated (before.getData(), before.getSize() / 2);
+    const char garbage[] = "not a value tree at all";
+    const unsigned char foreign[] = { 0xff, 0xff, 0xff, 0xff, 0x00, 0x01 };
+
+    struct Case { const char* what; const void* data; int size; };
+    const Case cases[] {
+        { "zero bytes", before.getData(), 0 },
+        { "null pointer", nullptr, 0 },
+        { "null pointer with a count", nullptr, 64 },
+        { "negative count", before.getData(), -5 },
+        { "truncated", truncated.getData(), (int) truncated.getSize() },
+        { "text", garbage, (int) sizeof (garbage) },
+        { "foreign bytes", foreign, (int) sizeof (foreign) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        host.processor().setStateInformation (c.data, c.size);
+
+        for (const auto& s : changed)
+            EXPECT_NEAR (raw (host, s.id), s.value, 1.0e-4f) << s.id;
+        EXPECT_EQ (host.saveState(), before);
+    }
+}
+
+TEST (State, ChildrenWithoutValuesRestoreDefaults)
+{
+    // What a freshly built tree streams before the framework's first copy of the values:
+    // one child per parameter with its id and nothing else.
+    juce::ValueTree tree ("Rovurod3");
+    for (const auto& s : changed)
+        tree.appendChild (juce::ValueTree ("PARAM", { { "id", s.id } }), nullptr);
+
+    TestHost host;
+    applyChanged (host);
+    host.restoreState (streamOf (tree));
+
+    for (const auto& s : changed)
+    {
+        SCOPED_TRACE (s.id);
+        EXPECT_EQ (raw (host, s.id), defaultOf (host, s.id));
+    }
+}
+
+TEST (State, MissingChildrenTakeDefaultsAndOthersTheirValues)
+{
+    juce::ValueTree tree ("Rovurod3");
+    tree.appendChild (juce::ValueTree ("PARAM", { { "id", "knob2" }, { "value", 300.0f } }), nullptr);
+    tree.appendChild (juce::ValueTree ("PARAM", { { "id", "os" }, { "value", 2.0f } }), nullptr);
+
+    TestHost host;
+    applyChanged (host);
+    host.restoreState (streamOf (tree));
+
+    EXPECT_EQ (raw (host, "knob2"), 300.0f);
+    EXPECT_EQ (raw (host, "os"), 2.0f);
+    for (const auto* id : { "knob13", "knob3", "poweR power", "lswitcH power" })
+        EXPECT_EQ (raw (host, id), defaultOf (host, id)) << id;
+}
+
+TEST (State, TreeOfAnotherTypeIsAcceptedAndWrittenBack)
+{
+    juce::ValueTree tree ("SomethingElse");
+    tree.setProperty ("extra", "kept", nullptr);
+    tree.appendChild (juce::ValueTree ("PARAM", { { "id", "knob16" }, { "value", 1.5f } }), nullptr);
+    tree.appendChild (juce::ValueTree ("PARAM", { { "id", "noSuchParameter" }, { "value", 7.0f } }), nullptr);
+    tree.appendChild (juce::ValueTree ("Notes", { { "text", "hello" } }), nullptr);
+
+    TestHost host;
+    host.restoreState (streamOf (tree));
+    EXPECT_EQ (raw (host, "knob16"), 1.5f);
+
+    const auto saved = host.saveState();
+    const auto back = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
+    ASSERT_TRUE (back.isValid());
+    EXPECT_EQ (back.getType().toString(), "SomethingElse");
+    EXPECT_EQ (back.getProperty ("extra").toString(), "kept");
+    EXPECT_TRUE (back.getChildWithProperty ("id", "noSuchParameter").isValid());
+    EXPECT_EQ (back.getChildWithName ("Notes").getProperty ("text").toString(), "hello");
+
+    // The framework added a child for every parameter the tree lacked.
+    EXPECT_TRUE (back.getChildWithProperty ("id", "knob13").isValid());
+}
