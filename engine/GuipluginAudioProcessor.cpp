@@ -78,7 +78,13 @@ GuipluginAudioProcessor::GuipluginAudioProcessor()
     // The layout copies oversamplingChoices, so the choices are filled first.
     apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "Rovurod3", createParameterLayout());
 
-    // PRESET_MANAGER_CONSTRUCTION
+    // Made right after the tree, before anything has moved a parameter, so the "Default"
+    // preset it writes restores every parameter to its default.
+    presetManager = std::make_unique<ProcessorPresetManager> (*this,
+                                                              *apvts,
+                                                              juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                                                                  .getChildFile ("Harrowgate/Presets/Rovurod3/"),
+                                                              ".rcp");
 
     inputGainParam = apvts->getRawParameterValue ("knob13");
     outputGainParam = apvts->getRawParameterValue ("knob14");
