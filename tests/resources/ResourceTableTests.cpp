@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstring>
+
+#include "BinaryData.h"
+
+namespace
+{
+    struct ResourceEntry
+    {
+        const char* resourceName;
+        const char* fileName;
+        int width;  // 0 for the font
+        int height;
+        int frames; // frames stacked vertically; 1 for a still image
+        bool drawnOverPanel; // shown on top of the background, so it needs transparency
+    };
+
+    // Every file of resources/, with the pixel size and frame count its consumer relies on.
+    const ResourceEntry resourceTable[] = {
+        { "knob_bidirectional_png", "knob_bidirectional.png", 64, 8320, 130, true },
+        { "knob_reverse_png", "knob_reverse.png", 64, 3840, 60, true },
+        { "knob_png", "knob.png", 64, 3840, 60, true },
+        { "RovuroD3_Back_png", "RovuroD3_Back.png", 1920, 1080, 1, false },
+        { "EQGainKnob_png", "EQGainKnob.png", 149, 8700, 60, true },
+        { "Fader_png", "Fader.png", 240, 2820, 60, true },
+        { "FreqKnob_png", "FreqKnob.png", 137, 8280, 60, true },
+        { "Power_png", "Power.png", 154, 314, 2, true },
+        { "QKnob_png", "QKnob.png", 113, 7080, 60, true },
+        { "RedKnob_png", "RedKnob.png", 143, 8580, 60, true },
+        { "Switch_png", "Switch.png", 94, 106, 2, true },
+        { "tubeglow_20_png", "tubeglow_20.png", 439, 5300, 20, true },
+        { "Dorvik2_1100x550BG_png", "Dorvik2_1100x550BG.png", 1100, 550, 1, false },
+        { "Dorvik_freq_132x132_129_png", "Dorvik_freq_132x132_129.png", 132, 17028, 129, true },
+        { "VogieSemiBoldExpanded_ttf", "Vogie-SemiBoldExpanded.ttf", 0, 0, 0, false },
+        { "Dorvik_gain_108x108_129_png", "Dorvik_gain_108x108_129.png", 108, 13932, 129, true },
+        { "tube_glow_141x142_129_png", "tube_glow_141x142_129.png", 141, 18318, 129, true },
+        { "main_knob_97x97_129_png", "main_knob_97x97_129.png", 97, 12513, 129, true },
+        { "drive_knob_115x115_129_png", "drive_knob_115x115_129.png", 115, 14835, 129, true },
+        { "Q_knob_59x59_129_png", "Q_knob_59x59_129.png", 59, 7611, 129, true },
+        { "lowcut_slider_174x50_129_png", "lowcut_slider_174x50_129.png", 174, 6450, 129, true },
+        { "Dorvik_36x17_preset_png", "Dorvik_36x17_preset.png", 37, 17, 1, true },
+        { "Dorvik_40x40_band_png", "Dorvik_40x40_band.png", 41, 82, 2, true },
+        { "Dorvik_53x53_switch_png", "Dorvik_53x53_switch.png", 53, 106, 2, true },
+        { "Dorvik_68x18_preset_save_png", "Dorvik_68x18_preset_save.png", 69, 19, 1, true },
+        { "Dorvik_73x83_lamp_png", "Dorvik_73x83_lamp.png", 74, 168, 2, true },
+        { "Dorvik_80x18_preset_delete_png", "Dorvik_80x18_preset_delete.png", 81, 19, 1, true },
+        { "btn_delete_png", "btn_delete.png", 28, 56, 2, true },
+        { "btn_left_png", "btn_left.png", 28, 56, 2, true },
+        { "btn_right_png", "btn_right.png", 28, 56, 2, true },
+        { "btn_save_png", "btn_save.png", 28, 56, 2, true },
+    };
+
+    bool isFont (const ResourceEntry& e) { return e.width == 0; }
+
+    juce::File resourceFile (const char* fileName)
+    {
+        return juce::File (ROVUROD3_SOURCE_DIR).getChildFile ("resources").getChildFile (fileName);
+    }
+
+    // The table's lookup key: h = 31 * h + c over the name's bytes, each byte taken as signed.
+    uint32_t nameHash (const char* name)
+    {
+        uint32_t h = 0;
+        for (auto* p = name; *p != 0; ++p)
+            h = 31u * h + (uint32_t) (int32_t) (signed char) *p;
+        return h;
+    }
+
+    juce::MemoryBlock resourceBytes (const char* resourceName)
+    {
+        int size = -1;
+        auto* data = BinaryData::getNamedResource (resourceName, size);
+        return data != nullptr ? juce::MemoryBlock (data, (size_t) size) : juce::MemoryBlock();
+    }
+
+    juce::Image frameOf (const juce::Image& strip, int frames, int index)
+    {
+        const auto h = strip.getHeight() / frames;
+        return strip.getClippedImage ({ 0, index * h, strip.getWidth(), h });
+    }
+
+    bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds().getWidth() != b.getBounds().getWidth() || a.getHeight() != b.getHeight())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
+                    return false;
+        return true;
+    }
+}
+
+TEST (ResourceTable, ListsEveryFileOnceWithItsOriginalName)
+{
+    ASSERT_EQ (BinaryData::namedResourceListSize, (int) std::size (resourceTable));
+
+    for (const auto& e : resourceTable)
+    {
+        SCOPED_TRACE (e.resourceName);
+        int index = -1;
+        for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+            if (std::strcmp (BinaryData::namedResourceList[i], e.resourceName) == 0)
+            {
+                EXPECT_EQ (index, -1) << "listed twice";
+                index = i;
+            }
+        ASSERT_GE (index, 0);
+        EXPECT_STREQ (BinaryData::originalFilenames[index], e.fileName);
+        EXPECT_STREQ (BinaryData::getNamedResourceOriginalFilename (e.resourceName), e.fileName);
+    }
+}
+
+TEST (ResourceTable, EveryResourceHoldsExactlyTheBytesOfItsFile)
+{
+    for (const auto& e : resourceTable)
+    {
+        SCOPED_TRACE (e.resourceName);
+        const auto file = resourceFile (e.fileName);
+        ASSERT_TRUE (file.existsAsFile());
+
+        juce::MemoryBlock onDisk;
+        ASSERT_TRUE (file.loadFileAsData (onDisk));
+
+        int size = -1;
+        auto* data = BinaryData::getNamedResource (e.resourceName, size);
+        ASSERT_NE (data, nullptr);
+        EXPECT_EQ ((juce::int64) size, file.getSize());
+        EXPECT_TRUE (juce::MemoryBlock (data, (size_t) size) == onDisk);
+    }
+}
+
+TEST (ResourceTable, KnobIsFoundByTheHashOfItsName)
+{
+    EXPECT_EQ (nameHash ("knob_png"), 0xE90704E0u);
+
+    int size = -1;
+    auto* data = BinaryData::getNamedResource ("knob_png", size);
+    EXPECT_EQ (data, BinaryData::knob_png);
+    EXPECT_EQ (size, BinaryData::knob_pngSize);
+    EXPECT_EQ ((juce::int64) size, resourceFile ("knob.png").getSize());
+}
+
+TEST (ResourceTable, NamesThatAreNotResourceNamesGiveNothing)
+{
+    const char* const names[] = { "knob.png", "Knob_png", "knob_png ", "knob", "", "Vogie-SemiBoldExpanded.ttf", "tubeglow_20", nullptr };
+
+    for (auto* name : names)
+    {
+        SCOPED_TRACE (name != nullptr ? name : "(null)");
+        int size = 12345;
+        EXPECT_EQ (BinaryData::getNamedResource (name, size), nullptr);
+        EXPECT_EQ (size, 0);
+
+        if (name != nullptr)
+        {
+            EXPECT_EQ (BinaryData::getNamedResourceOriginalFilename (name), nullptr);
+        }
+    }
+}
+
+TEST (ResourceTable, OriginalFilenameGivesBackTheSourceName)
+{
+    EXPECT_STREQ (BinaryData::getNamedResourceOriginalFilename ("VogieSemiBoldExpanded_ttf"), "Vogie-SemiBoldExpanded.ttf");
+    EXPECT_STREQ (BinaryData::getNamedResourceOriginalFilename ("tubeglow_20_png"), "tubeglow_20.png");
+}
+
+// The lookup selects by hash alone, so a different name with the same hash finds the same
+// resource; the file-name lookup compares whole names and does not.
+TEST (ResourceTable, LookupSelectsByHashAlone)
+{
+    struct Case
+    {
+        const char* alias;
+        const char* resourceName;
+    };
+    const Case cases[] = {
+        { "lOob_png", "knob_png" },        // 'l' * 31 + 'O' == 'k' * 31 + 'n'
+        { "o\xF2ob_png", "knob_png" },     // 0xF2 counts as -14, not 242
+        { "knob_poH", "knob_png" },        // 'o' * 31 + 'H' == 'n' * 31 + 'g'
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.alias);
+        ASSERT_EQ (nameHash (c.alias), nameHash (c.resourceName));
+
+        int size = -1;
+        EXPECT_EQ (BinaryData::getNamedResource (c.alias, size), BinaryData::knob_png);
+        EXPECT_EQ (size, BinaryData::knob_pngSize);
+        EXPECT_EQ (BinaryData::getNamedResourceOriginalFilename (c.alias), nullptr);
+    }
+}
+
+TEST (ResourceTable, EveryPngIsWellFormedAndHasItsTableSize)
+{
+    static const uint8_t signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+    static const uint8_t endChunk[] = { 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82 };
+
+    for (const auto& e : resourceTable)
+    {
+        if (isFont (e))
+            continue;
+
+        SCOPED_TRACE (e.resourceName);
+        const auto bytes = resourceBytes (e.resourceName);
+        ASSERT_GT (bytes.getSize(), sizeof (signature) + 25 + sizeof (endChunk));
+
+        auto* b = static_cast<const uint8_t*> (bytes.getData());
+        EXPECT_EQ (std::memcmp (b, signature, sizeof (signature)), 0);
+        EXPECT_EQ (std::memcmp (b + bytes.getSize() - sizeof (endChunk), endChunk, sizeof (endChunk)), 0);
+
+        // IHDR: 8 bits per channel, not interlaced.
+        EXPECT_EQ (std::memcmp (b + 12, "IHDR", 4), 0);
+        EXPECT_EQ (b[24], 8);
+        EXPECT_EQ (b[28], 0);
+
+        const auto image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), e.width);
+        EXPECT_EQ (image.getHeight(), e.height);
+        EXPECT_EQ (e.height % e.frames, 0) << "frames must fill the strip exactly";
+    }
+}
+
+TEST (ResourceTable, BackgroundIsOpaqueAndOverlaysAreTransparentSomewhere)
+{
+    for (const auto& e : resourceTable)
+    {
+        if (isFont (e))
+            continue;
+
+        SCOPED_TRACE (e.resourceName);
+        const auto bytes = resourceBytes (e.resourceName);
+        auto image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize())
+                         .convertedToFormat (juce::Image::ARGB);
+        ASSERT_TRUE (image.isValid());
+
+        int transparent = 0, opaque = 0;
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x)
+            {
+                const auto a = pixels.getPixelColour (x, y).getAlpha();
+                transparent += a == 0 ? 1 : 0;
+                opaque += a == 255 ? 1 : 0;
+            }
+
+        if (e.drawnOverPanel)
+            EXPECT_GT (transparent, 0);
+        else
+            EXPECT_EQ (opaque, e.width * e.height);
+    }
+}
+
+TEST (ResourceTable, AnimatedImagesChangeFromFirstToLastFrame)
+{
+    for (const auto& e : resourceTable)
+    {
+        if (isFont (e) || e.frames < 2)
+            continue;
+
+        SCOPED_TRACE (e.resourceName);
+        const auto bytes = resourceBytes (e.resourceName);
+        const auto image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+        ASSERT_TRUE (image.isValid());
+        EXPECT_FALSE (samePixels (frameOf (image, e.frames, 0), frameOf (image, e.frames, e.frames - 1)));
+    }
+}
+
+TEST (ResourceTable, FontLoadsFromMemoryWithGlyphOutlines)
+{
+    auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::VogieSemiBoldExpanded_ttf,
+                                                             (size_t) BinaryData::VogieSemiBoldExpanded_ttfSize);
+    ASSERT_NE (typeface, nullptr);
+
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    typeface->getGlyphPositions ("Rovurod3 Harrow Gate", glyphs, offsets);
+    ASSERT_EQ (glyphs.size(), 20);
+
+    for (int i = 0; i < glyphs.size(); ++i)
+    {
+        if (i == 8 || i == 15)
+            continue; // the blanks have no outline
+
+        SCOPED_TRACE (i);
+        EXPECT_GT (glyphs[i], 0) << "the font has no glyph for this character";
+
+        juce::Path outline;
+        EXPECT_TRUE (typeface->getOutlineForGlyph (glyphs[i], outline));
+        EXPECT_FALSE (outline.isEmpty());
+    }
+
+    const juce::Font font (typeface);
+    EXPECT_GT (font.withHeight (30.0f).getStringWidthFloat ("Rovurod3"), 30.0f);
+}
