@@ -179,12 +179,13 @@ TEST (Retrotogglebutton, ChangesFrameWhenItsStateIsSetWithoutAClick)
 
 TEST (ImageButtons, DrawNothingWithoutAFrameToShow)
 {
-    struct Case { const char* name; juce::Image image; int width, height; };
+    struct Case { const char* name; juce::Image image; int width, height; bool forSwitch; };
 
     const Case cases[] {
-        { "no image", juce::Image(), 56, 112 },
-        { "image one row high", twoFrameImage (28, 0, 1), 56, 112 },
-        { "push button one unit high", twoFrameImage (28, 28), 56, 1 },
+        { "no image", juce::Image(), 56, 112, true },
+        { "image one row high", twoFrameImage (28, 0, 1), 56, 112, true },
+        // Only the push button divides its bounds; a switch draws at natural size.
+        { "push button one unit high", twoFrameImage (28, 28), 56, 1, false },
     };
 
     for (const auto& c : cases)
@@ -196,13 +197,14 @@ TEST (ImageButtons, DrawNothingWithoutAFrameToShow)
         push.setBounds (0, 0, c.width, c.height);
         EXPECT_TRUE (probes::drawnBounds (probes::snapshot (push)).isEmpty());
 
+        if (! c.forSwitch)
+            continue;
+
         Retrotogglebutton toggle ("hswitcH Button");
         toggle.buttonImage = c.image;
         toggle.setBounds (0, 0, c.width, c.height);
         toggle.setToggleState (true, juce::dontSendNotification);
-
-        if (c.image.getHeight() < 2)
-            EXPECT_TRUE (probes::drawnBounds (probes::snapshot (toggle)).isEmpty());
+        EXPECT_TRUE (probes::drawnBounds (probes::snapshot (toggle)).isEmpty());
     }
 }
 
