@@ -26,7 +26,18 @@ TestHost::TestHost (double sampleRate, const juce::AudioChannelSet& layout, bool
         scanPlugin();
 
     instance.reset (createPluginFilter());
+    attach (layout);
+}
 
+TestHost::TestHost (std::unique_ptr<GuipluginAudioProcessor> processorToHost, double sampleRate,
+                    const juce::AudioChannelSet& layout)
+    : instance (std::move (processorToHost)), rate (sampleRate)
+{
+    attach (layout);
+}
+
+void TestHost::attach (const juce::AudioChannelSet& layout)
+{
     juce::AudioProcessor::BusesLayout buses;
     buses.inputBuses.add (layout);
     buses.outputBuses.add (layout);
@@ -136,5 +147,14 @@ void TestHost::restoreState (const juce::MemoryBlock& chunk)
 void TestHost::scanPlugin()
 {
     std::unique_ptr<juce::AudioProcessor> scanned (createPluginFilter());
-    juce::ignoreUnused (scanned->getName(), scanned->getParameters().size(), scanned->getBusCount (true));
+    juce::ignoreUnused (scanned->getName(), scanned->getParameters().size(),
+                        scanned->getBusCount (true), scanned->getBusCount (false));
+
+    for (const auto& set : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() })
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        juce::ignoreUnused (scanned->checkBusesLayoutSupported (layout));
+    }
 }

@@ -20,6 +20,12 @@ public:
     explicit TestHost (double sampleRate = 48000.0,
                        const juce::AudioChannelSet& layout = juce::AudioChannelSet::stereo(),
                        bool scanFirst = false);
+
+    // Drives a given processor (for example one derived to record the calls it receives) instead
+    // of one made through createPluginFilter.
+    explicit TestHost (std::unique_ptr<GuipluginAudioProcessor> processorToHost,
+                       double sampleRate = 48000.0,
+                       const juce::AudioChannelSet& layout = juce::AudioChannelSet::stereo());
     ~TestHost();
 
     GuipluginAudioProcessor& processor() noexcept;
@@ -45,11 +51,14 @@ public:
     int numPreparations() const noexcept { return preparations; }
     int numLatencyNotifications() const noexcept { return latencyNotifications; }
 
-    // What a host scan does: create an instance through the factory, read it, drop it.
+    // What a host scan does: create an instance through the factory, read its description
+    // (names, parameters, buses and the layouts it accepts), drop it.
     static void scanPlugin();
 
 private:
     struct LatencyListener;
+
+    void attach (const juce::AudioChannelSet& layout);
 
     std::unique_ptr<juce::AudioProcessor> instance;
     std::unique_ptr<LatencyListener> latencyListener;
