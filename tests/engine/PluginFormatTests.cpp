@@ -68,7 +68,7 @@ namespace
     public:
         ScratchFolder()
             : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("rovurod3-format-test-", {}, false))
+                          .getChildFile ("rovurod3-format-test-" + juce::Uuid().toString()))
         {
             folder.createDirectory();
         }
@@ -394,6 +394,25 @@ TEST (HostingTool, GeneratedSignalThroughTheBundleReportsLatencyAndPeak)
     host.process (block);
     EXPECT_GT (host.processor().getLatencySamples(), 0);
     EXPECT_EQ (reportedNumber (run.output, "latency"), host.processor().getLatencySamples());
+}
+
+TEST (HostingTool, RefusesAnLv2BundleThatAnotherWithTheSameUriWouldReplace)
+{
+    // ~/.lv2 (HOME is this run's temporary folder) is searched before any given bundle.
+    const auto installed = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                               .getChildFile (".lv2/Rovurod3.lv2");
+    ASSERT_FALSE (installed.exists());
+    ASSERT_TRUE (installed.getParentDirectory().createDirectory());
+    ASSERT_TRUE (bundleFor (Format::lv2).copyDirectoryTo (installed));
+
+    const auto built = runRenderer ({ bundleFor (Format::lv2).getFullPathName(), "--list-parameters" });
+    const auto copy = runRenderer ({ installed.getFullPathName(), "--list-parameters" });
+    installed.getParentDirectory().deleteRecursively();
+
+    EXPECT_EQ (built.exitCode, 1) << built.output;
+    EXPECT_TRUE (built.output.contains ("would be loaded in place of")) << built.output;
+    EXPECT_EQ (copy.exitCode, 0) << copy.output;
+    EXPECT_TRUE (copy.output.contains ("name: Rovurod3")) << copy.output;
 }
 
 TEST (Lv2Turtle, ValidatesWithOnlyTheGeneratorsKnownErrors)

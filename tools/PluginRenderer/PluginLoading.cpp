@@ -1,5 +1,8 @@
 #include "PluginLoading.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace
 {
     // The URI of the plug-in that a bundle's manifest declares ("<uri>" followed by "a lv2:Plugin").
@@ -39,27 +42,46 @@ namespace
             return false;
         }
 
-        // Constructing the format loads the standard folders (~/.lv2, /usr/lib/lv2, /usr/local/lib/lv2);
-        // a plug-in found there first with the same URI would be the one loaded.
+        // Constructing the format loads the standard folders (~/.lv2, /usr/lib/lv2, /usr/local/lib/lv2),
+        // and the LV2 world keeps the first plug-in it finds for a URI: another bundle there with the
+        // same URI would be loaded in place of the one given.
         loaded.format = std::make_unique<juce::LV2PluginFormat>();
 
-        juce::OwnedArray<juce::PluginDescription> earlier;
-        loaded.format->findAllTypesForFile (earlier, uri);
-        if (! earlier.isEmpty() && earlier[0]->lastFileModTime != bundle.getLastModificationTime())
+        const auto defaults = loaded.format->getDefaultLocationsToSearch();
+        for (int i = 0; i < defaults.getNumPaths(); ++i)
         {
-            error = "another LV2 bundle with the URI <" + uri + "> in ~/.lv2, /usr/lib/lv2 or /usr/local/lib/lv2 "
-                    "takes precedence over " + bundle.getFullPathName();
+            for (const auto& other : defaults[i].findChildFiles (juce::File::findDirectories, false))
+            {
+                std::error_code ignored;
+                if (readLv2PluginUri (other) == uri
+                    && ! std::filesystem::equivalent (other.getFullPathName().toStdString(),
+                                                      bundle.getFullPathName().toStdString(), ignored))
+                {
+                    error = "the LV2 bundle " + other.getFullPathName() + " declares the same URI <" + uri
+                            + "> and would be loaded in place of " + bundle.getFullPathName();
+                    return false;
+                }
+            }
+        }
+
+        // Already loaded from a standard folder where no other bundle declares the URI: the given one.
+        juce::OwnedArray<juce::PluginDescription> found;
+        loaded.format->findAllTypesForFile (found, uri);
+        if (! found.isEmpty())
+        {
+            description = *found[0];
+            return true;
+        }
+
+        const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+        auto pattern = temp.getChildFile ("plugin-renderer-lv2-XXXXXX").getFullPathName().toStdString();
+        if (mkdtemp (pattern.data()) == nullptr)
+        {
+            error = "cannot create a folder in " + temp.getFullPathName();
             return false;
         }
 
-        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("plugin-renderer-lv2-", {}, false);
-        if (! folder.createDirectory())
-        {
-            error = "cannot create a folder in " + folder.getParentDirectory().getFullPathName();
-            return false;
-        }
-
+        const juce::File folder (juce::String::fromUTF8 (pattern.c_str()));
         loaded.lv2SearchFolder = std::make_unique<LoadedPlugin::PrivateFolder> (folder);
 
         if (! bundle.createSymbolicLink (folder.getChildFile ("plugin.lv2"), false))
@@ -71,8 +93,6 @@ namespace
         juce::FileSearchPath path;
         path.add (folder);
         loaded.format->searchPathsForPlugins (path, false, false);
-
-        juce::OwnedArray<juce::PluginDescription> found;
         loaded.format->findAllTypesForFile (found, uri);
         if (found.isEmpty())
         {
