@@ -266,6 +266,29 @@ namespace
     }
 }
 
+TEST (HostIdentity, BundlesDescribeTheProductAsHostsReadIt)
+{
+    struct Case { Format format; juce::StringArray lines; };
+    const Case cases[] {
+        { Format::vst3, { "name: Rovurod3", "format: VST3", "manufacturer: Harrow Gate", "version: 1.5.0",
+                          "category: Fx|EQ", "instrument: no", "channels: 2 in, 2 out" } },
+        // An LV2 host reads no version or category of ours beyond the plug-in class.
+        { Format::lv2, { "name: Rovurod3", "format: LV2", "manufacturer: Harrow Gate", "instrument: no",
+                         "channels: 2 in, 2 out" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto run = runRenderer ({ bundleFor (c.format).getFullPathName(), "--list-parameters" });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        juce::StringArray lines;
+        lines.addLines (run.output);
+        for (const auto& expected : c.lines)
+            EXPECT_TRUE (lines.contains (expected)) << nameOf (c.format) << ": no line " << expected << "\n" << run.output;
+    }
+}
+
 TEST (HostParameters, Vst3ShowsTheParametersInOrderThenTheWrappersBypass)
 {
     const auto run = runRenderer ({ bundleFor (Format::vst3).getFullPathName(), "--list-parameters" });

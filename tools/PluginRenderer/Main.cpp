@@ -142,7 +142,15 @@ namespace
 
         if (options.listParameters)
         {
-            std::cout << "name: " << plugin.getName() << std::endl;
+            const auto description = plugin.getPluginDescription();
+            std::cout << "name: " << plugin.getName() << "\n"
+                      << "format: " << description.pluginFormatName << "\n"
+                      << "manufacturer: " << description.manufacturerName << "\n"
+                      << "version: " << description.version << "\n"
+                      << "category: " << description.category << "\n"
+                      << "instrument: " << (description.isInstrument ? "yes" : "no") << "\n"
+                      << "channels: " << description.numInputChannels << " in, "
+                      << description.numOutputChannels << " out" << std::endl;
             listParameters (plugin);
             return 0;
         }
