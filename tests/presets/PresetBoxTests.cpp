@@ -139,15 +139,6 @@ TEST_F (PresetBoxTest, MenuOrderAndNamesFollowTheFolder)
     }
 }
 
-TEST_F (PresetBoxTest, BoxCarriesItsTwoFixedTexts)
-{
-    makeEntries ({});
-    auto& presetBox = openBox();
-
-    EXPECT_EQ (presetBox.getTextWhenNothingSelected(), "No Preset Selected");
-    EXPECT_EQ (presetBox.getTextWhenNoChoicesAvailable(), "No Presets In Directory");
-}
-
 TEST_F (PresetBoxTest, OpeningShowsTheTreesNameAndLoadsNothing)
 {
     struct Case
@@ -272,6 +263,10 @@ TEST_F (PresetBoxTest, NextAndPreviousOnAnEmptyListSelectNothingAndLoadNothing)
     EXPECT_EQ (presetBox.getSelectedItemIndex(), -1);
     EXPECT_EQ (nameIn (state()), "Default");
     EXPECT_EQ (dialogs.loadQuestions, 0);
+
+    // What the framework then draws in the box and as the menu's one entry.
+    EXPECT_EQ (presetBox.getTextWhenNothingSelected(), "No Preset Selected");
+    EXPECT_EQ (presetBox.getTextWhenNoChoicesAvailable(), "No Presets In Directory");
 }
 
 TEST_F (PresetBoxTest, PickingLoadsThePresetAndPickingTheMarkedOneAgainReloadsIt)
@@ -468,32 +463,53 @@ TEST_F (PresetBoxTest, HostRestoreRebindsTheBoxToTheRestoredTree)
 
 TEST_F (PresetBoxTest, ScanFollowsLinksButEntersNoFolderTwice)
 {
-    savePresets ({ "A" });
-    makeEntries ({ "Live/x.rcp" });
-
     namespace fs = std::filesystem;
-    const fs::path root = presetFolder().getFullPathName().toStdString();
-    fs::create_directory_symlink (root, root / "Live" / "Back");   // back to a parent
-    fs::create_directory_symlink (root, root / "Loop");            // to itself
-    fs::create_directory_symlink (root / "Live", root / "Alias");  // to a sibling
 
-    // A folder outside the preset folder, reached only through a link, is listed.
-    const auto outside = documentsFolder().getChildFile ("Harrowgate/Elsewhere");
-    writeBytes (outside.getChildFile ("far.rcp"), textBytes ("listed only"));
-    fs::create_directory_symlink (outside.getFullPathName().toStdString(), root / "Far");
+    struct Case
+    {
+        const char* name;
+        const char* link;   // made inside the preset folder
+        const char* target; // relative to the Harrowgate folder
+        bool listsFar;
+    };
 
-    auto& presetBox = openBox();
+    // Each case holds one link, so that a scan without the guard still ends (when the path
+    // grows too long) and shows its repeats instead of descending without end.
+    const Case cases[] {
+        { "link back to a parent", "Live/Back", "Presets/Rovurod3", false },
+        { "link to the folder itself", "Loop", "Presets/Rovurod3", false },
+        { "second link to a listed folder", "Alias", "Presets/Rovurod3/Live", false },
+        { "link to a folder outside", "Far", "Elsewhere", true },
+    };
 
-    juce::StringArray realPaths;
-    for (const auto& f : manager().presetFiles)
-        realPaths.add (fs::canonical (f.getFullPathName().toStdString()).string());
-    realPaths.sort (false);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        box.reset();
+        removeHarrowgateFolder();
+        presetFolder().createDirectory();
+        savePresets ({ "A" });
+        makeEntries ({ "Live/x.rcp" });
+        const auto harrowgate = documentsFolder().getChildFile ("Harrowgate");
+        writeBytes (harrowgate.getChildFile ("Elsewhere/far.rcp"), textBytes ("listed only"));
 
-    juce::StringArray expected { fs::canonical (root / "A.rcp").string(),
-                                 fs::canonical (root / "Live" / "x.rcp").string(),
-                                 fs::canonical (root / "Far" / "far.rcp").string() };
-    expected.sort (false);
+        const fs::path root = presetFolder().getFullPathName().toStdString();
+        fs::create_directory_symlink (harrowgate.getChildFile (c.target).getFullPathName().toStdString(), root / c.link);
 
-    EXPECT_EQ (realPaths, expected);
-    EXPECT_EQ (presetBox.getNumItems(), 3);
+        auto& presetBox = openBox();
+
+        juce::StringArray realPaths;
+        for (const auto& f : manager().presetFiles)
+            realPaths.add (fs::canonical (f.getFullPathName().toStdString()).string());
+        realPaths.sort (false);
+
+        juce::StringArray expected { fs::canonical (root / "A.rcp").string(),
+                                     fs::canonical (root / "Live" / "x.rcp").string() };
+        if (c.listsFar)
+            expected.add (harrowgate.getChildFile ("Elsewhere/far.rcp").getFullPathName());
+        expected.sort (false);
+
+        EXPECT_EQ (realPaths, expected);
+        EXPECT_EQ (presetBox.getNumItems(), expected.size());
+    }
 }
