@@ -209,3 +209,22 @@ TEST (Allocation, SteadyStateProcessingAllocatesNothing)
         }
     }
 }
+
+TEST (Allocation, FirstBlockAfterAPreparationAllocatesNothing)
+{
+    // Preparation sizes everything a block needs, the dry copy included, so even the first
+    // block after it (on the audio thread) stays off the heap.
+    for (int os = 0; os < 4; ++os)
+    {
+        SCOPED_TRACE (os);
+        TestHost host (48000.0);
+        switchEverythingOn (host);
+        host.setParameter ("os", (float) os);
+        host.prepare();
+
+        auto block = EngineTest::noise (2, 1024, 0.5f);
+        ScopedAllocationCount scope;
+        host.process (block);
+        EXPECT_EQ (scope.count(), 0);
+    }
+}
