@@ -3,6 +3,7 @@
 #include "engine/ChainCoefficients.h"
 #include "engine/DriveCurves.h"
 #include "presets/ProcessorPresetManager.h"
+#include "editor/GuipluginAudioProcessorEditor.h"
 
 namespace
 {
@@ -172,7 +173,7 @@ bool GuipluginAudioProcessor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* GuipluginAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new GuipluginAudioProcessorEditor (*this);
 }
 
 juce::AudioProcessorValueTreeState& GuipluginAudioProcessor::getValueTreeState() { return *apvts; }

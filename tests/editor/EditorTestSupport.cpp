@@ -1,0 +1,157 @@
+#include "EditorTestSupport.h"
+
+#include "BinaryData.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+//==============================================================================
+SettingsFileGuard::SettingsFileGuard()
+    : file (editorSettingsOptions().getDefaultFile())
+{
+    const auto folder = file.getParentDirectory();
+
+    lockHandle = ::open (folder.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lockHandle >= 0)
+        ::flock (lockHandle, LOCK_EX);
+
+    folderExisted = folder.isDirectory();
+    fileExisted = file.existsAsFile();
+
+    if (fileExisted)
+    {
+        file.loadFileAsData (previousContent);
+        file.deleteFile();
+    }
+}
+
+SettingsFileGuard::~SettingsFileGuard()
+{
+    if (fileExisted)
+        file.replaceWithData (previousContent.getData(), previousContent.getSize());
+    else
+        file.deleteFile();
+
+    if (!folderExisted)
+        file.getParentDirectory().deleteRecursively();
+
+    if (lockHandle >= 0)
+    {
+        ::flock (lockHandle, LOCK_UN);
+        ::close (lockHandle);
+    }
+}
+
+void SettingsFileGuard::storeRatioText (const juce::String& text) const
+{
+    juce::PropertiesFile props (editorSettingsOptions());
+    props.setValue ("sizeRatio", text);
+    ASSERT_TRUE (props.save());
+}
+
+void SettingsFileGuard::storeRawContent (const juce::String& content) const
+{
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText (content));
+}
+
+bool SettingsFileGuard::hasStoredRatio() const
+{
+    juce::PropertiesFile props (editorSettingsOptions());
+    return props.containsKey ("sizeRatio");
+}
+
+double SettingsFileGuard::storedRatio() const
+{
+    juce::PropertiesFile props (editorSettingsOptions());
+    return props.getDoubleValue ("sizeRatio", -1.0);
+}
+
+//==============================================================================
+void EditorTest::TearDown()
+{
+    closeEditor();
+    processor.reset();
+}
+
+GuipluginAudioProcessorEditor& EditorTest::openEditor()
+{
+    closeEditor();
+    openedEditor.reset (processor->createEditorIfNeeded());
+
+    auto* editor = dynamic_cast<GuipluginAudioProcessorEditor*> (openedEditor.get());
+    if (editor == nullptr)
+        throw std::runtime_error ("createEditor did not make the plug-in's editor");
+
+    return *editor;
+}
+
+void EditorTest::closeEditor()
+{
+    if (openedEditor != nullptr)
+    {
+        processor->editorBeingDeleted (openedEditor.get());
+        openedEditor.reset();
+    }
+}
+
+void EditorTest::setParameter (const juce::String& id, float plainValue)
+{
+    auto* parameter = processor->getValueTreeState().getParameter (id);
+    ASSERT_NE (parameter, nullptr) << id;
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    parameter->endChangeGesture();
+}
+
+float EditorTest::parameterValue (const juce::String& id) const
+{
+    return processor->getValueTreeState().getRawParameterValue (id)->load();
+}
+
+void EditorTest::runMessageLoop (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+//==============================================================================
+juce::Image renderImage (int width, int height, const std::function<void (juce::Graphics&)>& draw)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    draw (g);
+    return image;
+}
+
+int countDifferingPixels (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
+        return juce::jmax (a.getWidth() * a.getHeight(), b.getWidth() * b.getHeight());
+
+    int differing = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+    {
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y);
+            const auto q = b.getPixelAt (x, y);
+
+            if (std::abs ((int)p.getRed() - (int)q.getRed()) > tolerance || std::abs ((int)p.getGreen() - (int)q.getGreen()) > tolerance || std::abs ((int)p.getBlue() - (int)q.getBlue()) > tolerance || std::abs ((int)p.getAlpha() - (int)q.getAlpha()) > tolerance)
+                ++differing;
+        }
+    }
+
+    return differing;
+}
+
+juce::Image resourceImage (const char* resourceName)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (resourceName, size);
+    if (data == nullptr)
+        throw std::runtime_error (std::string ("no resource ") + resourceName);
+
+    return juce::ImageCache::getFromMemory (data, size);
+}

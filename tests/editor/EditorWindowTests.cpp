@@ -1,0 +1,168 @@
+#include "EditorTestSupport.h"
+#include "WindowCapture.h"
+
+namespace
+{
+    struct WindowSize
+    {
+        int width, height;
+    };
+
+    std::ostream& operator<< (std::ostream& os, const WindowSize& s) { return os << s.width << "x" << s.height; }
+
+    // Design areas that no control covers: only the background shows there.
+    const juce::Rectangle<int> backgroundOnly[] = {
+        {900, 150, 150, 200},  // between the tube glow and the preset buttons
+        {20, 560, 100, 340},   // left of the power switch and the drive section
+        {1750, 150, 150, 200}, // right of the dry/wet knob
+        {600, 1000, 600, 60},  // below the Q knobs
+    };
+
+    // Controls whose frame at the parameter defaults is known, drawn where the design puts them.
+    struct FrameAt
+    {
+        const char* what;
+        const char* strip;
+        int numFrames;
+        int frame;                   // the frame the default value shows
+        juce::Rectangle<int> design; // where the control lies
+        juce::Rectangle<int> drawn;  // where the frame is drawn, in design coordinates
+    };
+
+    const FrameAt framesAtDefaults[] = {
+        {"knob1 at 50 of 50..200", "FreqKnob_png", 60, 0, {726, 452, 137, 138}, {726, 452, 137, 138}},
+        {"knob6 at 0 of -10..10", "EQGainKnob_png", 60, 30, {1004, 684, 149, 145}, {1004, 684, 149, 145}},
+        {"knob10 at 0.1 of 0.1..2", "QKnob_png", 60, 0, {1022, 857, 113, 118}, {1022, 857, 113, 118}},
+        {"knob16 at 1 of 1..2", "RedKnob_png", 60, 0, {409, 458, 143, 143}, {409, 458, 143, 143}},
+        // The fader's frame is drawn 12 in from either end.
+        {"knob12 at 30 of 30..80", "Fader_png", 60, 0, {1531, 920, 260, 47}, {1543, 920, 236, 47}},
+        // Switches draw their frame at its natural size; the power switch is on.
+        {"power on", "Power_png", 2, 1, {146, 367, 154, 157}, {146, 367, 154, 157}},
+        {"tube glow at Heat 1", "tubeglow_20_png", 20, 0, {210, 59, 439, 265}, {210, 59, 439, 265}},
+    };
+
+    juce::Rectangle<int> onScreen (juce::Rectangle<int> design, float scale)
+    {
+        return design.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer();
+    }
+
+    // Pixels of the area in which two images differ by more than the tolerance in a colour channel.
+    int differingIn (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int tolerance)
+    {
+        return countDifferingPixels (a.getClippedImage (area).convertedToFormat (juce::Image::RGB),
+                                     b.getClippedImage (area).convertedToFormat (juce::Image::RGB), tolerance);
+    }
+
+    juce::Image toImage (const WindowPixels& pixels)
+    {
+        juce::Image image (juce::Image::RGB, pixels.width, pixels.height, false);
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x)
+                image.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000u | pixels.rgb[(size_t)(y * pixels.width + x)])));
+        return image;
+    }
+
+    void writeArtifact (const juce::Image& image, const juce::String& name)
+    {
+        const auto folder = juce::File (ROVUROD3_BINARY_DIR).getChildFile ("screenshots");
+        folder.createDirectory();
+        const auto file = folder.getChildFile (name);
+        file.deleteFile();
+
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        ASSERT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << file.getFullPathName();
+    }
+
+    class EditorInAWindow : public EditorTest,
+                            public testing::WithParamInterface<WindowSize>
+    {
+    };
+} // namespace
+
+TEST_P (EditorInAWindow, ShowsEveryControlWhereTheDesignPutsIt)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display";
+
+    const auto size = GetParam();
+    const auto scale = (float)size.width / 1920.0f;
+    settings.storeRatioText (juce::String ((double)scale));
+
+    auto& ed = openEditor();
+    ASSERT_EQ (ed.getWidth(), size.width);
+    ASSERT_EQ (ed.getHeight(), size.height);
+
+    // A window of its own without decorations, as a host's plug-in window holds the editor.
+    ed.addToDesktop (0);
+    ed.setVisible (true);
+    ed.toFront (false);
+    auto* peer = ed.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const auto painted = ed.createComponentSnapshot (ed.getLocalBounds());
+    const auto windowId = (unsigned long)(juce::pointer_sized_uint)peer->getNativeHandle();
+
+    // Wait until the window shows what the editor paints.
+    juce::Image shot;
+    for (int attempt = 0; attempt < 40; ++attempt)
+    {
+        runMessageLoop (100);
+        const auto pixels = captureWindow (windowId, size.width, size.height);
+        ASSERT_TRUE (pixels.error.empty()) << pixels.error;
+        shot = toImage (pixels);
+        if (differingIn (shot, painted, shot.getBounds(), 0) == 0)
+            break;
+    }
+
+    writeArtifact (shot, "editor-" + juce::String (size.width) + "x" + juce::String (size.height) + ".png");
+    EXPECT_EQ (differingIn (shot, painted, shot.getBounds(), 0), 0) << "the window does not show what the editor paints";
+
+    // What the design says the window shows: the background stretched to the window, each
+    // control's frame in its design rectangle, scaled by width / 1920.
+    const auto background = resourceImage ("RovuroD3_Back_png");
+    const auto expected = renderImage (size.width, size.height, [&] (juce::Graphics& g)
+                                       {
+        g.drawImage (background, 0, 0, size.width, size.height, 0, 0, 1920, 1080);
+        g.addTransform (juce::AffineTransform::scale (scale));
+
+        for (const auto& f : framesAtDefaults)
+        {
+            const auto strip = resourceImage (f.strip);
+            const auto frameHeight = strip.getHeight() / f.numFrames;
+            g.drawImage (strip, f.drawn.getX(), f.drawn.getY(), f.drawn.getWidth(), f.drawn.getHeight(),
+                         0, f.frame * frameHeight, strip.getWidth(), frameHeight);
+        } });
+
+    const auto plain = renderImage (size.width, size.height, [&] (juce::Graphics& g)
+                                    { g.drawImage (background, 0, 0, size.width, size.height, 0, 0, 1920, 1080); });
+
+    // Scaled drawing may resample edges a little differently; the picture must still agree.
+    const int tolerance = scale == 1.0f ? 0 : 24;
+
+    for (const auto& area : backgroundOnly)
+    {
+        const auto r = onScreen (area, scale).reduced (2);
+        SCOPED_TRACE ("background at " + area.toString());
+        EXPECT_EQ (differingIn (shot, expected, r, 2), 0);
+    }
+
+    for (const auto& f : framesAtDefaults)
+    {
+        SCOPED_TRACE (f.what);
+        const auto r = onScreen (f.design, scale);
+
+        // The frame shows there ...
+        EXPECT_LE (differingIn (shot, expected, r, tolerance), r.getWidth() * r.getHeight() / 50);
+
+        // ... and it is not just the background.
+        EXPECT_GT (differingIn (shot, plain, r, 8), r.getWidth() * r.getHeight() / 20);
+    }
+
+    ed.removeFromDesktop();
+}
+
+INSTANTIATE_TEST_SUITE_P (Sizes, EditorInAWindow,
+                          testing::Values (WindowSize{960, 540}, WindowSize{1920, 1080}),
+                          [] (const auto& testInfo)
+                          { return std::to_string (testInfo.param.width); });

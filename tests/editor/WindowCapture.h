@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the X server shows in a window: 0xRRGGBB per pixel, row by row. Empty when there is no
+// display, no X library or the window cannot be read; error then says why.
+struct WindowPixels
+{
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> rgb;
+    std::string error;
+};
+
+WindowPixels captureWindow (unsigned long windowId, int width, int height);
