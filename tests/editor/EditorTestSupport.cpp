@@ -6,9 +6,23 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace
+{
+    // The file the editor keeps its size in: the one common to all users, or, where that cannot
+    // be written (not running as root), the per-user file of the same name, as the framework
+    // chooses it.
+    juce::PropertiesFile::Options optionsInUse()
+    {
+        auto options = editorSettingsOptions();
+        if (! options.getDefaultFile().hasWriteAccess())
+            options.commonToAllUsers = false;
+        return options;
+    }
+}
+
 //==============================================================================
 SettingsFileGuard::SettingsFileGuard()
-    : file (editorSettingsOptions().getDefaultFile())
+    : file (optionsInUse().getDefaultFile())
 {
     const auto folder = file.getParentDirectory();
 
@@ -45,7 +59,7 @@ SettingsFileGuard::~SettingsFileGuard()
 
 void SettingsFileGuard::storeRatioText (const juce::String& text) const
 {
-    juce::PropertiesFile props (editorSettingsOptions());
+    juce::PropertiesFile props (optionsInUse());
     props.setValue ("sizeRatio", text);
     ASSERT_TRUE (props.save());
 }
@@ -58,13 +72,13 @@ void SettingsFileGuard::storeRawContent (const juce::String& content) const
 
 bool SettingsFileGuard::hasStoredRatio() const
 {
-    juce::PropertiesFile props (editorSettingsOptions());
+    juce::PropertiesFile props (optionsInUse());
     return props.containsKey ("sizeRatio");
 }
 
 double SettingsFileGuard::storedRatio() const
 {
-    juce::PropertiesFile props (editorSettingsOptions());
+    juce::PropertiesFile props (optionsInUse());
     return props.getDoubleValue ("sizeRatio", -1.0);
 }
 

@@ -12,7 +12,9 @@
 // The editor keeps its size in a settings file common to all users (under /var on Linux), shared
 // by every test process and every build. The guard serialises the processes that touch it (an
 // advisory lock on the folder that holds the settings folder, which leaves nothing behind),
-// starts each test without the file and puts back on exit exactly what was there before.
+// starts each test without the file and puts back on exit exactly what was there before. Where
+// the common file cannot be written the editor uses the per-user file (in the test's temporary
+// HOME), and so does the guard.
 class SettingsFileGuard
 {
 public:
