@@ -14,11 +14,11 @@ namespace
     juce::PropertiesFile::Options optionsInUse()
     {
         auto options = editorSettingsOptions();
-        if (! options.getDefaultFile().hasWriteAccess())
+        if (!options.getDefaultFile().hasWriteAccess())
             options.commonToAllUsers = false;
         return options;
     }
-}
+} // namespace
 
 //==============================================================================
 SettingsFileGuard::SettingsFileGuard()
