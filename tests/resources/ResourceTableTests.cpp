@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "BinaryData.h"
@@ -267,6 +269,44 @@ TEST (ResourceTable, AnimatedImagesChangeFromFirstToLastFrame)
         const auto image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
         ASSERT_TRUE (image.isValid());
         EXPECT_FALSE (samePixels (frameOf (image, e.frames, 0), frameOf (image, e.frames, e.frames - 1)));
+    }
+}
+
+// Turning a knob moves only its pointer: everything outside the pointer's reach (the shadow and
+// the outer edge of the skirt) is the same in every frame, so the knob doesn't shimmer or
+// change its light as it turns.
+TEST (ResourceTable, FilmStripKnobsMoveOnlyTheirPointer)
+{
+    const char* const knobs[] = { "FreqKnob_png", "EQGainKnob_png", "QKnob_png", "RedKnob_png" };
+
+    for (auto* name : knobs)
+    {
+        SCOPED_TRACE (name);
+        const auto& e = *std::find_if (std::begin (resourceTable), std::end (resourceTable),
+                                       [name] (const ResourceEntry& r) { return std::strcmp (r.resourceName, name) == 0; });
+        const auto bytes = resourceBytes (name);
+        const auto strip = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+        ASSERT_TRUE (strip.isValid());
+
+        const auto frameHeight = e.height / e.frames;
+        const auto reach = 0.8f * (float) juce::jmin (e.width, frameHeight) / 2.0f;
+        const auto first = frameOf (strip, e.frames, 0);
+        int changed = 0, compared = 0;
+
+        for (int k = 1; k < e.frames; ++k)
+        {
+            const auto frame = frameOf (strip, e.frames, k);
+            for (int y = 0; y < frameHeight; ++y)
+                for (int x = 0; x < e.width; ++x)
+                    if (std::hypot ((float) x + 0.5f - (float) e.width / 2.0f, (float) y + 0.5f - (float) frameHeight / 2.0f) > reach)
+                    {
+                        ++compared;
+                        changed += frame.getPixelAt (x, y).getARGB() != first.getPixelAt (x, y).getARGB() ? 1 : 0;
+                    }
+        }
+
+        EXPECT_GT (compared, 0);
+        EXPECT_EQ (changed, 0);
     }
 }
 

@@ -114,13 +114,14 @@ def knob_static(w, h, style, seed, s=4):
     ux, uy = x / np.maximum(r, 1e-6), y / np.maximum(r, 1e-6)
     rng = np.random.RandomState(seed)
 
-    # Contact shadow and soft cast shadow, down and to the right, away from the light.
     rs = style.r_skirt * R
+    # Contact shadow and a soft cast shadow, down and to the right, away from the light; both
+    # die out before the frame's edge so that no frame shows its outline on the panel.
     edge = np.minimum(np.minimum(c.x, w - c.x), np.minimum(c.y, h - c.y))
-    fade = np.clip(edge / (0.12 * R), 0, 1) ** 2  # no shadow may reach the frame's edge
-    for off, soft, strength in ((0.10, 0.14, 0.55), (0.04, 0.05, 0.45)):
+    fade = np.clip(edge / (0.10 * R), 0, 1)
+    for off, sigma, strength in ((0.09, 0.075, 0.5), (0.035, 0.03, 0.45)):
         d = np.hypot(x - off * R * 0.8, y - off * R * 1.1) - rs
-        a = strength / (1.0 + np.exp(d / (soft * R)))
+        a = strength * np.where(d < 0, 1.0, np.exp(-0.5 * (np.maximum(d, 0) / (sigma * R)) ** 2))
         c.over_color((0, 0, 0), a * fade)
 
     # Skirt: a cone flaring out from the body.
@@ -239,9 +240,9 @@ def small_knob_static(size=64, s=6):
         c.over_color((0.36, 0.36, 0.37), 0.9 * disc_cov(np.hypot(x - mx, y - my), (track_out - track_in) / 2 - 0.8, s)
                      * (1 - in_sweep))
     # Knob body with its shadow.
-    for off, soft, strength in ((2.4, 2.2, 0.6), (1.0, 0.8, 0.5)):
+    for off, soft, strength in ((2.4, 1.8, 0.55), (1.0, 0.7, 0.5)):
         d = np.hypot(x - off * 0.8, y - off * 1.1) - 19.5
-        c.over_color((0, 0, 0), strength / (1 + np.exp(d / soft)))
+        c.over_color((0, 0, 0), strength * falloff(d, soft))
     tb = np.clip((r - 16.0) / 3.5, 0, 1)
     tilt = np.radians(6 + 55 * tb ** 1.5)
     n = np.stack([ux * np.sin(tilt), uy * np.sin(tilt), np.cos(tilt)])
@@ -333,9 +334,14 @@ def hex_nut(c, cx, cy, across, s, rot=0.0):
     return r
 
 
+def falloff(d, sigma):
+    """Shadow density outside a shape at signed distance d: full inside, a Gaussian tail outside."""
+    return np.where(d < 0, 1.0, np.exp(-0.5 * (np.maximum(d, 0) / sigma) ** 2))
+
+
 def soft_disc_shadow(c, cx, cy, radius, off, soft, strength):
     d = np.hypot(c.x - cx - off * 0.8, c.y - cy - off * 1.1) - radius
-    c.over_color((0, 0, 0), strength / (1 + np.exp(d / soft)))
+    c.over_color((0, 0, 0), strength * falloff(d, soft))
 
 
 def toggle_frame(w, h, cx, cy, lever_dx, lever_dy, nut, washer, lever_len, s=6, lever_r=(4.6, 3.2), ball=5.8):
@@ -512,7 +518,7 @@ def preset_button_image(kind):
         # Shadow: shorter when the button is pushed in.
         sh = 0.8 if down else 1.8
         d = rrect_sdf(c.x - sh * 0.8, c.y - sh * 1.1, x0, y0, x1, y1, 3.5)
-        c.over_color((0, 0, 0), 0.55 / (1 + np.exp(d / 1.2)))
+        c.over_color((0, 0, 0), 0.55 * falloff(d, 0.9))
         d = rrect_sdf(c.x, c.y, x0, y0, x1, y1, 3.5)
         # Bevelled cap: normals tilt towards the nearest edge within 2.2 px of it.
         inner = np.clip(-d / 2.2, 0, 1)
@@ -554,7 +560,7 @@ def fader_strip(w=240, h=47, frames=60, first=layout.FADER_CAP_FIRST, last=layou
         cx = first + (last - first) * k / (frames - 1)
         x0, x1, y0, y1 = cx - cap_w / 2, cx + cap_w / 2, cy - cap_h / 2, cy + cap_h / 2
         d = rrect_sdf(c.x - 2.2, c.y - 3.0, x0, y0, x1, y1, 3)
-        c.over_color((0, 0, 0), 0.55 / (1 + np.exp(d / 1.8)))
+        c.over_color((0, 0, 0), 0.55 * falloff(d, 1.3))
         d = rrect_sdf(c.x, c.y, x0, y0, x1, y1, 3)
         inner = np.clip(-d / 3.0, 0, 1)
         gx, gy = np.gradient(d, axis=1), np.gradient(d, axis=0)
@@ -1041,7 +1047,7 @@ def small_plate(w, h, text, pressed=False):
     s = 8
     c = Canvas(w, h, s)
     d = rrect_sdf(c.x - 0.8, c.y - 1.1, 1, 1, w - 2, h - 2, 4)
-    c.over_color((0, 0, 0), 0.5 / (1 + np.exp(d / 0.5)) * (d < 1.2))
+    c.over_color((0, 0, 0), 0.5 * falloff(d, 0.5) * (d < 1.2))
     d = rrect_sdf(c.x, c.y, 0.5, 0.5, w - 2.5, h - 2.5, 4)
     gx, gy = np.gradient(d, axis=1), np.gradient(d, axis=0)
     gl = np.maximum(np.hypot(gx, gy), 1e-6)
@@ -1177,7 +1183,7 @@ def build_all():
     keep("Fader.png", fader_strip(), True)
     keep("Power.png", power_image(), True)
     keep("Switch.png", switch_image(), True)
-    keep("tubeglow_20.png", tube_strip(), True)
+    keep("tubeglow_20.png", tube_strip())  # RGBA: a palette cannot hold the glow's gradients cleanly
     keep("Dorvik_40x40_band.png", band_button_image())
     for kind, file in (("delete", "btn_delete.png"), ("left", "btn_left.png"), ("right", "btn_right.png"),
                        ("save", "btn_save.png")):
