@@ -22,8 +22,9 @@ namespace
         return std::llabs ((std::int64_t) ia - (std::int64_t) ib);
     }
 
-    // The curves step by step in the stated precision: single where stated, double where
-    // stated, and the single-precision 2/pi widened to double in curve A.
+    // The curves written out step by step, each step in its own precision: single or double
+    // as the curve defines it, and in curve A the single-precision 2/pi widened to double.
+    // Computing any step in the other precision moves results by an ulp or more.
     float referenceA (float x, float h)
     {
         const float a = atanf (x);
@@ -59,12 +60,12 @@ TEST (DriveCurves, MatchTheTabulatedValues)
     {
         SCOPED_TRACE (testing::Message() << "curve " << c.curve << " x " << c.x << " heat " << c.heat);
         const auto y = c.curve == 'A' ? DriveCurves::curveA (c.x, c.heat) : DriveCurves::curveB (c.x, c.heat);
-        // The table has six decimals: half a unit of the last printed digit plus an ulp.
+        // The values above have six decimals: half a unit of the last digit plus an ulp.
         EXPECT_NEAR (y, c.expected, 6.0e-7f);
     }
 }
 
-TEST (DriveCurves, EqualAStepByStepComputationInTheStatedPrecision)
+TEST (DriveCurves, EqualAStepByStepComputationInTheirMixedPrecision)
 {
     EXPECT_EQ ((double) 0.63661975f, 0.6366197466850281);
 
