@@ -876,12 +876,15 @@ class Panel:
 
 
 def brushed_metal(w, h, seed, base, streak=0.05, grain=0.018, length=260):
+    """Horizontally brushed metal; the streaks are made wider than the plate and cut to size so
+    that the edges look like the middle."""
     rng = np.random.RandomState(seed)
-    n1 = rng.normal(0, 1, size=(h, w)).astype(np.float32)
-    streaks = blur1d(n1, length // 2, axis=1)
+    m = length
+    n1 = rng.normal(0, 1, size=(h, w + 2 * m)).astype(np.float32)
+    streaks = blur1d(n1, length // 2, axis=1)[:, m:m + w]
     streaks = streaks / max(streaks.std(), 1e-6)
-    n2 = rng.normal(0, 1, size=(h, w)).astype(np.float32)
-    fine = blur1d(n2, 12, axis=1)
+    n2 = rng.normal(0, 1, size=(h, w + 2 * m)).astype(np.float32)
+    fine = blur1d(n2, 12, axis=1)[:, m:m + w]
     fine = fine / max(fine.std(), 1e-6)
     n3 = rng.normal(0, 1, size=(h, w)).astype(np.float32)
     tex = 1 + streak * 0.6 * streaks + streak * 0.4 * fine + grain * n3
@@ -920,7 +923,9 @@ def panel_image():
     p.rgb = base
     # One light for everything: a broad falloff from the upper left.
     fall = 1.06 - 0.12 * ((p.x / Panel.W) * 0.55 + (p.y / Panel.H) * 0.45)
-    p.rgb *= fall[..., None]
+    pool = 0.05 * np.exp(-(((p.x - 420) / 900.0) ** 2 + ((p.y - 160) / 600.0) ** 2))
+    vignette = 1 - 0.07 * (((p.x - 960) / 960.0) ** 4 + ((p.y - 540) / 540.0) ** 4)
+    p.rgb *= ((fall + pool) * vignette)[..., None]
 
     # Faceplate edge: a bevel lit on its upper and left sides.
     d_edge = np.minimum(np.minimum(p.x, Panel.W - p.x), np.minimum(p.y, Panel.H - p.y))
@@ -934,7 +939,7 @@ def panel_image():
     # Sections.
     p.engraved_line(676, 122, 1890, 122)
     p.engraved_line(30, 332, 1890, 332)
-    p.engraved_line(668, 20, 668, 1060)
+    p.engraved_line(668, 20, 668, 1012)
     for sx in (938, 1224, 1510):
         p.engraved_line(sx, 348, sx, 1000)
     p.engraved_line(30, 1012, 1890, 1012)
@@ -1023,6 +1028,11 @@ def panel_image():
         x0, y0 = layout.knob_point(name, 0, 0.97)
         x1, y1 = layout.knob_point(name, 0, 1.07)
         p.line(x0, y0, x1, y1, 1.4, INK)
+    # The ends of the small knobs' sweeps: minus and plus for the gains, dry and wet for the mix.
+    for name, lo, hi in (("knob13", "\u2013", "+"), ("knob14", "\u2013", "+"), ("knob15", "D", "W")):
+        for ang, t in ((-SWEEP, lo), (SWEEP, hi)):
+            tx, ty = layout.knob_point(name, ang, 1.18)
+            p.text(tx, ty, t, 11, INK, "c", 0)
 
     # Names.
     p.text(700, 210, "Rovurod3", 104, AMBER, "l", 4.0)
