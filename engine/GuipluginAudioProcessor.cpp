@@ -192,9 +192,13 @@ bool GuipluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts
 //==============================================================================
 void GuipluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // The tree only takes parameter values on the framework's timer; copyState puts them in
+    // first, so a save right after a change (automation, a knob) does not store the old value.
+    const auto state = apvts->copyState();
+
     // Not appending: the block ends up holding exactly this stream.
     juce::MemoryOutputStream stream (destData, false);
-    apvts->state.writeToStream (stream);
+    state.writeToStream (stream);
 }
 
 void GuipluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

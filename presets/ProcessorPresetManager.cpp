@@ -83,6 +83,10 @@ bool ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToEx
             return false;
     }
 
+    // Values changed since the tree's last refresh go into it now: the modified mark that
+    // they raise in the box must come before the save clears it, not inside the saved file.
+    valueTreeState.copyState();
+
     auto& state = valueTreeState.state;
     const auto name = target.getFileNameWithoutExtension();
 

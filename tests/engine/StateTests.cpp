@@ -65,6 +65,21 @@ TEST (State, RoundTripRestoresEveryParameter)
     EXPECT_EQ (target.processor().getValueTreeState().state.getType().toString(), "Rovurod3");
 }
 
+TEST (State, SaveRightAfterAChangeStoresTheNewValue)
+{
+    // No message loop runs between the changes and the save, so the tree's timer never fired.
+    TestHost source;
+    for (const auto& s : changed)
+        source.setParameter (s.id, s.value);
+    const auto chunk = source.saveState();
+
+    TestHost target;
+    target.restoreState (chunk);
+
+    for (const auto& s : changed)
+        EXPECT_FLOAT_EQ (raw (target, s.id), source.getParameter (s.id)) << s.id;
+}
+
 TEST (State, StreamIsTheTreeAloneAndReplacesTheBlock)
 {
     TestHost host;

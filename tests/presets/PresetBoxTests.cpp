@@ -378,6 +378,26 @@ TEST_F (PresetBoxTest, SaveListsTheNewFileAndShowsItSelected)
     EXPECT_EQ (presetBox.getText(), "New");
 }
 
+TEST_F (PresetBoxTest, SaveRightAfterAChangeStoresItUnmarked)
+{
+    auto& presetBox = openBox();
+    auto& knob = dynamic_cast<juce::RangedAudioParameter&> (*processor->getParameters()[3]);
+
+    // No message loop between the change and the save: the tree's timer has not run.
+    knob.setValueNotifyingHost (0.75f);
+    const auto chosen = presetFolder().getChildFile ("Quick.rcp");
+    dialogs.saveAnswer = chosen;
+    presetBox.saveCurrentPreset();
+
+    const auto saved = treeIn (chosen);
+    EXPECT_FLOAT_EQ ((float) saved.getChildWithProperty ("id", knob.paramID)["value"], knob.convertFrom0to1 (0.75f));
+    EXPECT_EQ (flagIn (saved), juce::var (false));
+
+    runFor (300);
+    EXPECT_EQ (presetBox.getText(), "Quick");
+    EXPECT_EQ (flagIn (state()), juce::var (false));
+}
+
 TEST_F (PresetBoxTest, CancelledSaveChangesNothingAndReloadsNothing)
 {
     savePresets ({ "A" });
