@@ -6,23 +6,6 @@
 
 using namespace teststrips;
 
-namespace
-{
-    juce::Image paintKnob (CustomLookAndFeelBI& lookAndFeel, juce::NormalisableRange<double> range,
-                           double value, int size)
-    {
-        juce::Slider knob (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
-        knob.setLookAndFeel (&lookAndFeel);
-        knob.setNormalisableRange (range);
-        knob.setValue (value, juce::dontSendNotification);
-        knob.setSize (size, size);
-
-        auto image = snapshot (knob);
-        knob.setLookAndFeel (nullptr);
-        return image;
-    }
-}
-
 TEST (CustomLookAndFeelBI, ShowsTheCeilingFrameOfEachHalfOfTheSweep)
 {
     struct Case

@@ -12,19 +12,6 @@ template <typename LookAndFeel>
 class PlainKnobLookAndFeel : public testing::Test
 {
 protected:
-    juce::Image paintKnob (juce::NormalisableRange<double> range, double value, int size)
-    {
-        juce::Slider knob (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
-        knob.setLookAndFeel (&lookAndFeel);
-        knob.setNormalisableRange (range);
-        knob.setValue (value, juce::dontSendNotification);
-        knob.setSize (size, size);
-
-        auto image = snapshot (knob);
-        knob.setLookAndFeel (nullptr);
-        return image;
-    }
-
     LookAndFeel lookAndFeel;
 };
 
@@ -55,7 +42,7 @@ TYPED_TEST (PlainKnobLookAndFeel, ShowsTheCeilingOf58StepsOfTheLinearPosition)
         SCOPED_TRACE (c.value);
         EXPECT_EQ (plainKnobFrame (c.value, 0.0, 100.0), c.expectedFrame);
 
-        const auto image = this->paintKnob ({ 0.0, 100.0 }, c.value, 59);
+        const auto image = paintKnob (this->lookAndFeel, { 0.0, 100.0 }, c.value, 59);
         EXPECT_EQ (drawnBounds (image), juce::Rectangle<int> (0, 0, 59, 59));
         EXPECT_EQ (uniformFrameIn (image, { 0, 0, 59, 59 }), c.expectedFrame);
     }
@@ -63,7 +50,7 @@ TYPED_TEST (PlainKnobLookAndFeel, ShowsTheCeilingOf58StepsOfTheLinearPosition)
     // The skew of the range plays no part: the middle of the travel of a skewed range is
     // value 25 here, which is a quarter of the way along.
     juce::NormalisableRange<double> skewed (0.0, 100.0, 0.0, 0.5);
-    EXPECT_EQ (frameAt (this->paintKnob (skewed, skewed.convertFrom0to1 (0.5), 40), 20, 20), 15);
+    EXPECT_EQ (frameAt (paintKnob (this->lookAndFeel, skewed, skewed.convertFrom0to1 (0.5), 40), 20, 20), 15);
 }
 
 TYPED_TEST (PlainKnobLookAndFeel, DrawsFromTheSliderOriginAndNothingWithoutAStrip)
@@ -83,7 +70,7 @@ TYPED_TEST (PlainKnobLookAndFeel, DrawsFromTheSliderOriginAndNothingWithoutAStri
     EXPECT_EQ (uniformFrameIn (canvas, { 0, 0, 30, 25 }), 29);
 
     this->lookAndFeel.knobStrip = {};
-    EXPECT_TRUE (drawnBounds (this->paintKnob ({ 0.0, 100.0 }, 50.0, 40)).isEmpty());
+    EXPECT_TRUE (drawnBounds (paintKnob (this->lookAndFeel, { 0.0, 100.0 }, 50.0, 40)).isEmpty());
 }
 
 TYPED_TEST (PlainKnobLookAndFeel, LoadsA60FrameKnobStrip)

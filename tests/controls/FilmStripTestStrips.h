@@ -88,4 +88,19 @@ namespace teststrips
         c.paintEntireComponent (g, false);
         return image;
     }
+
+    // A rotary knob drawn by the given look-and-feel at size x size.
+    inline juce::Image paintKnob (juce::LookAndFeel& lookAndFeel, juce::NormalisableRange<double> range,
+                                  double value, int size)
+    {
+        juce::Slider knob (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
+        knob.setLookAndFeel (&lookAndFeel);
+        knob.setNormalisableRange (range);
+        knob.setValue (value, juce::dontSendNotification);
+        knob.setSize (size, size);
+
+        auto image = snapshot (knob);
+        knob.setLookAndFeel (nullptr);
+        return image;
+    }
 }
