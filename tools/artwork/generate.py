@@ -1079,6 +1079,12 @@ def mini_tube_strip(w=141, h=142, frames=129):
     for k in range(frames):
         fr = big.crop((14, k * fh + 84, 14 + 396, k * fh + 216)).rotate(90, expand=True)
         fr = fr.resize((int(round(fr.width * h / fr.height)), h), Image.LANCZOS)
+        # Fade the glow out towards the cut edges so that no rectangle shows around it.
+        a = np.asarray(fr).astype(np.float32)
+        yy, xx = np.mgrid[0:fr.height, 0:fr.width].astype(np.float32)
+        edge = np.minimum(np.minimum(xx + 0.5, fr.width - xx - 0.5), np.minimum(yy + 0.5, fr.height - yy - 0.5))
+        a[..., 3] *= np.clip(edge / 8.0, 0, 1)
+        fr = Image.fromarray(np.clip(np.round(a), 0, 255).astype(np.uint8), "RGBA")
         im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
         im.alpha_composite(fr, ((w - fr.width) // 2, 0))
         out.append(im)
@@ -1209,7 +1215,7 @@ def build_all():
     keep("main_knob_97x97_129.png", knob_strip(97, 97, 129, FREQ_STYLE, 33), True)
     keep("drive_knob_115x115_129.png", knob_strip(115, 115, 129, RED_STYLE, 34), True)
     keep("Q_knob_59x59_129.png", knob_strip(59, 59, 129, Q_STYLE, 35), True)
-    keep("tube_glow_141x142_129.png", mini_tube_strip(), True)
+    keep("tube_glow_141x142_129.png", mini_tube_strip())
     keep("lowcut_slider_174x50_129.png", fader_strip(174, 50, 129, first=17.0, last=157.0), True)
     keep("Dorvik_36x17_preset.png", small_plate(37, 17, "PRESET"))
     keep("Dorvik_53x53_switch.png", vertical_toggle_image())
