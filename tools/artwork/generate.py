@@ -633,8 +633,8 @@ def tube_strip(w=439, h=265, frames=20, s=3, axis_y=150.0, x_left=68.0, x_right=
     n = np.stack([np.zeros_like(x), -np.sign(dy) * 0.35 * fold, np.ones_like(x)])
     n /= np.linalg.norm(n, axis=0)
     rough = rng.normal(0, 1, size=x.shape).astype(np.float32)
-    plate_col = shade(n, np.array([0.27, 0.27, 0.28], np.float32), ks=0.12, shin=10, amb=0.45, dif=0.5)
-    base.over(plate_col * (1 + 0.06 * rough)[None], pcov)
+    plate_col = shade(n, np.array([0.25, 0.25, 0.26], np.float32), ks=0.14, shin=10, amb=0.42, dif=0.55)
+    base.over(plate_col * (1 + 0.05 * rough)[None], pcov)
     # Flanges top and bottom.
     for sgn in (-1, 1):
         d = rrect_sdf(x, y, plate_x0 - 2, axis_y + sgn * plate_h - 2.5, plate_x1 + 2, axis_y + sgn * plate_h + 2.5, 1)
@@ -667,6 +667,9 @@ def tube_strip(w=439, h=265, frames=20, s=3, axis_y=150.0, x_left=68.0, x_right=
                     np.clip((x - x_left - 12) / 20, 0, 1) * np.clip((x_right - 20 - x) / 20, 0, 1))
     base.over_color((1.0, 1.0, 1.0), 0.18 * np.exp(-((dy - radius * 0.7) / 2.2) ** 2) * env_cov *
                     np.clip((x - x_left - 30) / 20, 0, 1) * np.clip((x_right - 60 - x) / 20, 0, 1))
+    # The window in front of the valve reflected in the glass: a soft pane near the top left.
+    pane = np.clip(-rrect_sdf(x, y, x_left + 40, axis_y - radius * 0.86, x_left + 120, axis_y - radius * 0.45, 8) / 6.0, 0, 1)
+    base.over_color((1.0, 1.0, 1.0), 0.10 * pane * env_cov)
     del rx
 
     out = []
