@@ -21,7 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import layout  # noqa: E402
-from render import (Canvas, LIGHT, blur1d, disc_cov, downsample, gauss_blur, ring_cov, rrect_sdf, segment_cov,  # noqa: E402
+from render import (Canvas, LIGHT, blur1d, disc_cov, downsample, ring_cov, rrect_sdf, segment_cov,  # noqa: E402
                     shade, to_rgb8, to_rgba8)
 
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -315,23 +315,6 @@ def chrome(n, tint=(0.78, 0.79, 0.82)):
     base = shade(n, np.array(tint, np.float32) * 0.55, ks=0.9, shin=60, amb=0.35, dif=0.55)
     sky = np.clip(-(n[0] * 0.45 + n[1] * 0.89), 0, 1) ** 2
     return np.clip(base + 0.35 * sky[None], 0, 1)
-
-
-def hex_nut(c, cx, cy, across, s, rot=0.0):
-    x, y = c.x - cx, c.y - cy
-    r = np.hypot(x, y)
-    phi = np.arctan2(y, x) - rot
-    sector = np.round(phi / (math.pi / 3)) * (math.pi / 3)
-    dist = x * np.cos(sector + rot) + y * np.sin(sector + rot)  # distance along the facet normal
-    half = across / 2.0
-    cov = np.clip((half - dist) * s + 0.5, 0, 1)
-    # Chamfered facets, flatter towards the centre.
-    t = np.clip((dist - half * 0.55) / (half * 0.45), 0, 1)
-    tilt = np.radians(10 + 40 * t)
-    fx, fy = np.cos(sector + rot), np.sin(sector + rot)
-    n = np.stack([fx * np.sin(tilt), fy * np.sin(tilt), np.cos(tilt)])
-    c.over(chrome(n, (0.70, 0.71, 0.73)), cov)
-    return r
 
 
 def falloff(d, sigma):
@@ -806,12 +789,10 @@ class Panel:
         self.ink = {}
 
     def engraved_line(self, x0, y0, x1, y1):
-        dark = np.zeros((self.H, self.W), np.float32)
+        """A groove: dark on its upper side, its lower lip catching the light."""
         box, x, y = self.window(min(x0, x1) - 3, min(y0, y1) - 3, max(x0, x1) + 4, max(y0, y1) + 4)
-        bx0, by0, bx1, by1 = box
         self.over((0, 0, 0), 0.55 * segment_cov(x, y, x0, y0, x1, y1, 0.7, 1), box)
         self.over((1, 1, 1), 0.10 * segment_cov(x, y, x0 + 1, y0 + 1, x1 + 1, y1 + 1, 0.6, 1), box)
-        del dark, bx0, by0, bx1, by1
 
     def recess(self, x0, y0, x1, y1, radius, floor=(0.03, 0.03, 0.035), depth=6.0, sheen=True):
         """A window sunk into the plate, lit from the upper left."""
@@ -1077,7 +1058,7 @@ def small_plate(w, h, text, pressed=False):
 def mini_tube_strip(w=141, h=142, frames=129):
     """A small upright valve, cold to hot: the big valve turned upright and scaled down."""
     big = tube_strip(frames=frames, s=1)
-    fw, fh = 439, 265
+    fh = 265
     out = []
     for k in range(frames):
         fr = big.crop((14, k * fh + 84, 14 + 396, k * fh + 216)).rotate(90, expand=True)
