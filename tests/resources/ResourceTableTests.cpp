@@ -155,11 +155,7 @@ TEST (ResourceTable, NamesThatAreNotResourceNamesGiveNothing)
         int size = 12345;
         EXPECT_EQ (BinaryData::getNamedResource (name, size), nullptr);
         EXPECT_EQ (size, 0);
-
-        if (name != nullptr)
-        {
-            EXPECT_EQ (BinaryData::getNamedResourceOriginalFilename (name), nullptr);
-        }
+        EXPECT_EQ (BinaryData::getNamedResourceOriginalFilename (name), nullptr);
     }
 }
 
