@@ -92,15 +92,18 @@ TEST_F (EditorTest, ResizingThroughTheConstrainerKeepsTheShapeAndTheLimits)
         {{0, 0, 1920, 1080}, 1920, 1080, 1.0},
     };
 
-    auto& ed = openEditor();
-    auto* constrainer = ed.getConstrainer();
+    openEditor();
+    auto* constrainer = editor().getConstrainer();
     ASSERT_NE (constrainer, nullptr);
     EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 16.0 / 9.0);
-    EXPECT_TRUE (ed.isResizable());
+    EXPECT_TRUE (editor().isResizable());
 
     for (const auto& r : requests)
     {
         SCOPED_TRACE (r.asked.toString());
+
+        // Each round opens a new editor: the one before it is gone.
+        auto& ed = editor();
         ed.setBoundsConstrained (r.asked);
         EXPECT_EQ (ed.getWidth(), r.width);
         EXPECT_EQ (ed.getHeight(), r.height);
@@ -132,4 +135,62 @@ TEST_F (EditorTest, EditorsOpenAtTheSameTimeEachStoreTheirOwnRatioAndTheLastSave
     second->editorBeingDeleted (other.get());
     other.reset();
     EXPECT_EQ (settings.storedRatio(), 1.0);
+}
+
+TEST_F (EditorTest, TheRatioIsKeptInAnXmlFileNamedAfterThePlugInAndSavedThreeSecondsAfterTheLastChange)
+{
+    // Common to all users where that folder can be written, else the per-user file of that name.
+    const juce::File common ("/var/.Rovurod3/Rovurod3.settings");
+    const auto expectedFile = common.hasWriteAccess() ? common : juce::File ("~/.Rovurod3/Rovurod3.settings");
+    ASSERT_EQ (settings.file, expectedFile);
+
+    // The stored text; empty while the file or the key is missing.
+    const auto storedInFile = [&]() -> juce::String
+    {
+        if (!expectedFile.existsAsFile())
+            return {};
+
+        const auto xml = juce::parseXML (expectedFile);
+        if (xml == nullptr || !xml->hasTagName ("PROPERTIES"))
+            return "not a properties file";
+
+        const auto* value = xml->getChildByAttribute ("name", "sizeRatio");
+        return value != nullptr ? value->getStringAttribute ("val") : juce::String();
+    };
+
+    // Opening writes the common file at once (to learn whether it can be written), before the
+    // first layout's ratio is due.
+    auto& ed = openEditor();
+    ed.setSize (1440, 810);
+    EXPECT_EQ (expectedFile.existsAsFile(), expectedFile == common);
+    EXPECT_EQ (storedInFile(), juce::String());
+
+    // Each change within the delay starts the wait again.
+    runMessageLoop (2000);
+    EXPECT_EQ (storedInFile(), juce::String());
+    ed.setSize (1920, 1080);
+    const auto lastChange = juce::Time::getMillisecondCounter();
+    runMessageLoop (2000);
+    EXPECT_EQ (storedInFile(), juce::String());
+
+    while (storedInFile().isEmpty() && juce::Time::getMillisecondCounter() - lastChange < 8000)
+        runMessageLoop (20);
+
+    EXPECT_GE (juce::Time::getMillisecondCounter() - lastChange, 3000u);
+    EXPECT_EQ (storedInFile().getDoubleValue(), 1.0);
+}
+
+TEST_F (EditorTest, TheKeyIsReadOnlyInItsOwnCase)
+{
+    const auto fileWithKey = [] (const char* key)
+    {
+        return juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"") + key + "\" val=\"0.75\"/>\n</PROPERTIES>\n";
+    };
+
+    settings.storeRawContent (fileWithKey ("sizeRatio"));
+    EXPECT_EQ (openEditor().getWidth(), 1440);
+    closeEditor();
+
+    settings.storeRawContent (fileWithKey ("SizeRatio"));
+    EXPECT_EQ (openEditor().getWidth(), 960);
 }

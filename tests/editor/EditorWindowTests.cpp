@@ -1,6 +1,8 @@
 #include "EditorTestSupport.h"
 #include "WindowCapture.h"
 
+#include "controls/CustomLookAndFeelTT.h"
+
 namespace
 {
     struct WindowSize
@@ -166,3 +168,64 @@ INSTANTIATE_TEST_SUITE_P (Sizes, EditorInAWindow,
                           testing::Values (WindowSize{960, 540}, WindowSize{1920, 1080}),
                           [] (const auto& testInfo)
                           { return std::to_string (testInfo.param.width); });
+
+TEST_F (EditorTest, ATipShowsSoonAfterTheMouseRestsInTheEditorsTooltipLook)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display";
+
+    settings.storeRatioText ("1");
+    auto& ed = openEditor();
+    ed.addToDesktop (0);
+    ed.setVisible (true);
+    ed.toFront (false);
+    auto* peer = ed.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // No control has a tip of its own; this one gets one so that the editor's tooltip window shows.
+    auto& save = child<juce::Button> (18);
+    save.setTooltip ("save");
+
+    const auto visibleTip = []() -> juce::TooltipWindow*
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* tip = dynamic_cast<juce::TooltipWindow*> (desktop.getComponent (i)); tip != nullptr && tip->isVisible())
+                return tip;
+        return nullptr;
+    };
+
+    // The pointer moves as the window reports it: the X server's pointer, and the window's motion
+    // event (a warped pointer's own event may come late or not at all under Xvfb).
+    const auto moveMouseTo = [&] (juce::Point<int> inEditor)
+    {
+        juce::Desktop::setMousePosition (ed.localPointToGlobal (inEditor));
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inEditor.toFloat(), {},
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    };
+
+    // The mouse rests first where nothing has a tip, then on the button.
+    moveMouseTo ({960, 300});
+    runMessageLoop (400);
+    ASSERT_EQ (visibleTip(), nullptr);
+
+    moveMouseTo (save.getBounds().getCentre());
+    const auto arrived = juce::Time::getMillisecondCounter();
+
+    juce::TooltipWindow* tip = nullptr;
+    while ((tip = visibleTip()) == nullptr && juce::Time::getMillisecondCounter() - arrived < 3000)
+        runMessageLoop (10);
+
+    ASSERT_NE (tip, nullptr);
+
+    // The framework's own delay of 700 ms would not show it this soon.
+    EXPECT_LT (juce::Time::getMillisecondCounter() - arrived, 650u);
+    EXPECT_NE (dynamic_cast<CustomLookAndFeelTT*> (&tip->getLookAndFeel()), nullptr);
+    EXPECT_FALSE (ed.isParentOf (tip));
+
+    moveMouseTo ({960, 300});
+    runMessageLoop (300);
+    EXPECT_EQ (visibleTip(), nullptr);
+    ed.removeFromDesktop();
+}
