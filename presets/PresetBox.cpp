@@ -31,8 +31,19 @@ PresetBox::PresetBox (ProcessorPresetManager& manager)
 
     onChange = [this]
     {
+        // A load may open the load dialog, whose nested message loop can close the editor and
+        // delete this box; the flag is put back only on a box that still exists.
+        struct RestoreIgnoring
+        {
+            juce::Component::SafePointer<PresetBox> box;
+            bool previous;
+            ~RestoreIgnoring() { if (box != nullptr) box->ignoreCallbacks = previous; }
+        };
+
+        const RestoreIgnoring restore { this, ignoreCallbacks };
+
         // The load replaces the tree; its property changes are not the user's edits.
-        const juce::ScopedValueSetter<bool> ignoring (ignoreCallbacks, true);
+        ignoreCallbacks = true;
         presetManager.loadPresetAt (getSelectedItemIndex(), this);
     };
 
@@ -166,7 +177,10 @@ void PresetBox::valueTreeRedirected (juce::ValueTree&)
 //==============================================================================
 void PresetBox::saveCurrentPreset()
 {
-    if (presetManager.savePreset (this, juce::File()))
+    // The save dialog's nested message loop can close the editor and delete this box.
+    const juce::Component::SafePointer<PresetBox> safeThis (this);
+
+    if (presetManager.savePreset (this, juce::File()) && safeThis != nullptr)
         refreshPresetList();
 }
 

@@ -112,6 +112,9 @@ bool ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToEx
 
 void ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)
 {
+    // The dialog's nested message loop can close the editor and delete the box.
+    const juce::Component::SafePointer<PresetBox> safeBox (box);
+
     if (! file.exists())
     {
         const auto picked = choosePresetToLoad();
@@ -138,8 +141,8 @@ void ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)
 
     processor.setStateInformation (content.getData(), (int) content.getSize());
 
-    if (box != nullptr)
-        box->bindToStateProperties();
+    if (safeBox != nullptr)
+        safeBox->bindToStateProperties();
 }
 
 void ProcessorPresetManager::loadPresetAt (int index, PresetBox* box)

@@ -3,6 +3,7 @@
 #include "presets/PresetBox.h"
 
 #include <cmath>
+#include <map>
 
 using namespace presettest;
 
@@ -123,6 +124,7 @@ TEST_F (PresetBoxTest, MenuOrderAndNamesFollowTheFolder)
         { "sub-folder named without its extension", { "Live.Sets/x.rcp" }, "Live{x#1}" },
         { "nested sub-folders numbered depth-first", { "z.rcp", "Live/x.rcp", "Live/Deep/y.rcp" }, "Live{Deep{y#1} x#2} z#3" },
         { "empty sub-folder", { "Empty/", "a.rcp" }, "Empty{} a#1" },
+        { "hidden entries are listed", { ".Hidden.rcp", ".Group/x.rcp" }, ".Group{x#1} .Hidden#2" },
         { "empty folder", {}, "" },
     };
 
@@ -171,6 +173,78 @@ TEST_F (PresetBoxTest, OpeningShowsTheTreesNameAndLoadsNothing)
         EXPECT_EQ (presetBox.getText(), c.expectedText);
         EXPECT_EQ (presetBox.getSelectedItemIndex(), c.expectedIndex);
         EXPECT_EQ (stateOf (*processor), before);
+    }
+}
+
+TEST_F (PresetBoxTest, NameSharedWithASubFolderPresetSelectsTheSubFoldersItem)
+{
+    savePresets ({ "A" });
+    writeBytes (presetFolder().getChildFile ("Live/A.rcp"), bytesOf (presetFolder().getChildFile ("A.rcp")));
+    setPresetProperties ("A", false);
+
+    auto& presetBox = openBox();
+
+    ASSERT_EQ (describe (*presetBox.getRootMenu()), "Live{A#1} A#2");
+    EXPECT_EQ (presetBox.getSelectedItemIndex(), 0);
+    EXPECT_EQ (listedFiles()[0], "Live/A.rcp");
+}
+
+TEST_F (PresetBoxTest, PropertyChangesFromOutsideMarkUnmarkOrRescan)
+{
+    struct Case
+    {
+        const char* name;
+        bool startModified;
+        const char* property;
+        juce::var value;
+        const char* expectedText; // at once
+        bool expectedFlag;        // at once
+        const char* expectedMenu; // C.rcp, written after the box opened, shows only after a rescan
+        const char* expectedLoad; // the preset the change message then loads, or nullptr
+    };
+
+    const Case cases[] {
+        { "flag raised", false, "Preset_Has_Been_Modified", true, "A*", true, "A#1 B#2", nullptr },
+        { "flag cleared", true, "Preset_Has_Been_Modified", false, "A", false, "A#1 B#2", "A" },
+        { "name changed while marked", true, "Current_Selected_Preset", "B", "B", false, "A#1 B#2 C#3", "B" },
+        { "name changed, the rescan alone loads", false, "Current_Selected_Preset", "B", "B", false, "A#1 B#2 C#3", "B" },
+    };
+
+    std::map<juce::String, float> savedValue;
+    presetFolder().getChildFile ("Default.rcp").deleteFile();
+
+    for (auto [name, value] : { std::pair { "A", 0.2f }, std::pair { "B", 0.8f } })
+    {
+        setFirstParameter (*processor, value);
+        manager().savePreset (nullptr, presetFolder().getChildFile (juce::String (name) + ".rcp"));
+        savedValue[name] = firstParameter (*processor);
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        box.reset();
+        presetFolder().getChildFile ("C.rcp").deleteFile();
+        setFirstParameter (*processor, 0.5f);
+        const auto unsavedValue = firstParameter (*processor);
+        setPresetProperties ("A", c.startModified);
+        auto& presetBox = openBox();
+        writeBytes (presetFolder().getChildFile ("C.rcp"), textBytes ("listed only"));
+
+        state().setProperty (c.property, c.value, nullptr);
+
+        EXPECT_EQ (presetBox.getText(), c.expectedText);
+        EXPECT_EQ (flagIn (state()), juce::var (c.expectedFlag));
+        EXPECT_EQ (describe (*presetBox.getRootMenu()), c.expectedMenu);
+        EXPECT_EQ (firstParameter (*processor), unsavedValue);
+
+        // Any load comes from the message loop, after the change has returned.
+        runFor (200);
+
+        EXPECT_EQ (presetBox.getText(), c.expectedText);
+        EXPECT_EQ (firstParameter (*processor), c.expectedLoad != nullptr ? savedValue[c.expectedLoad] : unsavedValue);
+        EXPECT_EQ (flagIn (state()), juce::var (c.expectedFlag));
+        EXPECT_EQ (dialogs.loadQuestions, 0);
     }
 }
 
@@ -330,12 +404,15 @@ TEST_F (PresetBoxTest, DeleteRemovesTheFileAtOnceAndShowsNothingSelected)
     EXPECT_EQ (presetBox.getText(), "");
     EXPECT_EQ (dialogs.loadQuestions, 0);
 
-    // The last file: the menu is left empty.
+    // The last file: the menu is left empty. The pick replaced the tree, and the delete
+    // writes the name and flag into that loaded tree, not the one it replaced.
     presetBox.setSelectedItemIndex (0, juce::sendNotificationAsync);
     ASSERT_TRUE (runUntil ([&] { return nameIn (state()) == "A"; }));
     presetBox.deleteSelectedPreset();
     EXPECT_EQ (presetBox.getNumItems(), 0);
     EXPECT_EQ (presetBox.getText(), "");
+    EXPECT_EQ (nameIn (state()), "");
+    EXPECT_EQ (flagIn (state()), juce::var (false));
 }
 
 TEST_F (PresetBoxTest, DeleteDoesNothingWhileTheMarkShows)
@@ -531,5 +608,64 @@ TEST_F (PresetBoxTest, ScanFollowsLinksButEntersNoFolderTwice)
 
         EXPECT_EQ (realPaths, expected);
         EXPECT_EQ (presetBox.getNumItems(), expected.size());
+    }
+}
+
+TEST_F (PresetBoxTest, EditorClosedWhileADialogIsOpenLeavesTheBoxAlone)
+{
+    // The dialogs run a nested message loop, during which the host may close the editor.
+    struct Case
+    {
+        const char* name;
+        bool save;
+        const char* expectedName;
+    };
+
+    const Case cases[] {
+        { "save dialog", true, "New" },
+        { "load dialog for a vanished file", false, "A" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        box.reset();
+        savePresets ({ "A", "B" });
+        presetFolder().getChildFile ("New.rcp").deleteFile();
+        setPresetProperties ("B", false);
+        auto& presetBox = openBox();
+
+        manager().chooseSaveTarget = [this] (const juce::File&)
+        {
+            box.reset();
+            return presetFolder().getChildFile ("New.rcp");
+        };
+
+        // Answers with the file that vanished, put back meanwhile.
+        manager().choosePresetToLoad = [this]
+        {
+            box.reset();
+            presetFolder().getChildFile ("A.moved").moveFileTo (presetFolder().getChildFile ("A.rcp"));
+            return presetFolder().getChildFile ("A.rcp");
+        };
+
+        if (c.save)
+        {
+            presetBox.saveCurrentPreset();
+            EXPECT_TRUE (presetFolder().getChildFile ("New.rcp").existsAsFile());
+        }
+        else
+        {
+            presetFolder().getChildFile ("A.rcp").moveFileTo (presetFolder().getChildFile ("A.moved"));
+            presetBox.setSelectedItemIndex (0, juce::sendNotificationAsync);
+            ASSERT_TRUE (runUntil ([&] { return box == nullptr; }));
+        }
+
+        ASSERT_EQ (box, nullptr);
+        runFor (100);
+        EXPECT_EQ (nameIn (state()), c.expectedName);
+
+        // A new editor still works with the manager.
+        EXPECT_EQ (openBox().getText(), c.expectedName);
     }
 }

@@ -282,6 +282,7 @@ TEST_F (PresetManager, LoadByMenuPositionAsksOnlyWhenThereIsNoFileToLoad)
 
     const Case cases[] {
         { "minus one does nothing", -1, false, nullptr, 0, "Current" },
+        { "below minus one, cancelled", -2, false, nullptr, 1, "Current" },
         { "a listed file loads", 1, false, nullptr, 0, "B" },
         { "past the end, cancelled", 2, false, nullptr, 1, "Current" },
         { "past the end, picked", 2, false, "A.rcp", 1, "A" },
