@@ -1,5 +1,7 @@
 #include "presets/PresetTestSupport.h"
 
+#include "presets/PresetBox.h"
+
 #include <sys/resource.h>
 
 #include <csignal>
@@ -380,4 +382,22 @@ TEST_F (PresetManager, CancelledSaveDialogChangesNothing)
     EXPECT_EQ (recorder.heard, juce::StringArray());
     EXPECT_EQ (entriesOf (presetFolder()), filesBefore);
     EXPECT_EQ (bytesOf (presetFolder().getChildFile ("Default.rcp")), defaultBefore);
+}
+
+TEST_F (PresetManager, FolderThatCannotBeCreatedLeavesThePlugInWithoutPresets)
+{
+    // A file where the folder's parent should be.
+    const auto blocker = documentsFolder().getChildFile ("Harrowgate");
+    writeBytes (blocker, textBytes ("not a folder"));
+
+    auto processor = makeProcessor();
+
+    EXPECT_FALSE (presetFolder().exists());
+    EXPECT_EQ (bytesOf (blocker), textBytes ("not a folder"));
+    EXPECT_EQ (nameIn (stateOfTree (*processor)), "Default");
+    EXPECT_EQ (flagIn (stateOfTree (*processor)), juce::var (false));
+
+    PresetBox box (processor->getPresetManager());
+    EXPECT_EQ (box.getNumItems(), 0);
+    EXPECT_EQ (box.getText(), "Default");
 }
