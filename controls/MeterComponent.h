@@ -34,6 +34,9 @@ public:
     // The level film strips in order: left[0] and right[0] at opacity 0.5, left[1] and right[1] at 1.0.
     FilmStripComponent& getStrip (int index) noexcept { return strips[index]; }
 
+    using juce::Timer::getTimerInterval;
+    using juce::Timer::isTimerRunning;
+
 private:
     void timerCallback() override;
 

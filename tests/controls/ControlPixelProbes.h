@@ -169,4 +169,25 @@ namespace probes
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
+
+    // Records each repaint that reaches a visible component (a component's repaint first
+    // invalidates its cached image), without drawing anything itself. Install it with
+    // setCachedComponentImage, which hands over ownership, and reset count afterwards.
+    struct RepaintCounter : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { ++count; return true; }
+        bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
+        void releaseResources() override {}
+
+        int count = 0;
+    };
+
+    inline RepaintCounter& countRepaints (juce::Component& c)
+    {
+        auto* counter = new RepaintCounter();
+        c.setCachedComponentImage (counter);
+        counter->count = 0;  // installing it repaints once
+        return *counter;
+    }
 }

@@ -2,13 +2,17 @@
 
 #include "controls/ControlPixelProbes.h"
 #include "controls/FadeinPopupSlider.h"
-#include "controls/FadeinPopupSliderRules.h"
 
+#include <limits>
 #include <memory>
 
 namespace
 {
     using Bubble = FadeinPopupSlider::NumberPopup;
+
+    constexpr double fadeMs = 200.0;
+    const juce::Colour black { 0xff000000u };
+    const juce::Colour darkOrange { 0xffff8c00u };
 
     Bubble* findBubble (juce::Component& parent)
     {
@@ -58,11 +62,22 @@ namespace
 
     // Opacity of a component sampled every few milliseconds while the message loop runs, until it
     // reaches full opacity or the time is up.
+    //
+    // The framework's animator fades linearly in elapsed time, so a sample at t ms with progress
+    // p (0 < p < 1) implies a fade of t / p ms. A sample read late only makes that longer, never
+    // shorter, so the shortest implied length over a fade is close to the true one.
     struct FadeTrace
     {
         bool sawPartialOpacity = false;
         double msToFullOpacity = -1.0;
+        double shortestImpliedFadeMs = std::numeric_limits<double>::max();
     };
+
+    void noteProgress (double& shortestImpliedFadeMs, double elapsedMs, float progress)
+    {
+        if (progress > 0.0f && progress < 1.0f)
+            shortestImpliedFadeMs = juce::jmin (shortestImpliedFadeMs, elapsedMs / (double) progress);
+    }
 
     FadeTrace traceFadeIn (juce::Component& c, double startMs, int limitMs = 3000)
     {
@@ -75,6 +90,8 @@ namespace
             if (alpha > 0.0f && alpha < 1.0f)
                 trace.sawPartialOpacity = true;
 
+            noteProgress (trace.shortestImpliedFadeMs, juce::Time::getMillisecondCounterHiRes() - startMs, alpha);
+
             if (alpha >= 1.0f)
             {
                 trace.msToFullOpacity = juce::Time::getMillisecondCounterHiRes() - startMs;
@@ -86,18 +103,6 @@ namespace
 
         return trace;
     }
-
-    // Records each repaint that reaches a component (a component's repaint first invalidates its
-    // cached image), without drawing anything itself.
-    struct RepaintCounter : juce::CachedComponentImage
-    {
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { ++count; return true; }
-        bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
-        void releaseResources() override {}
-
-        int count = 0;
-    };
 }
 
 TEST (FadeinPopupSlider, EachConstructorLeavesTheBubbleDetached)
@@ -196,8 +201,12 @@ TEST (FadeinPopupSlider, FadesInOverTwoHundredMilliseconds)
 
     const auto trace = traceFadeIn (*bubble, start);
     EXPECT_TRUE (trace.sawPartialOpacity);
-    EXPECT_GE (trace.msToFullOpacity, ValueBubbleRules::fadeMilliseconds - 10);
+    EXPECT_GE (trace.msToFullOpacity, fadeMs - 10);
     EXPECT_LT (trace.msToFullOpacity, 2000.0) << "never reached full opacity";
+
+    // Allowing 1 ms for the animator's millisecond clock, and samples read a little late.
+    EXPECT_GT (trace.shortestImpliedFadeMs, fadeMs * 0.9);
+    EXPECT_LT (trace.shortestImpliedFadeMs, fadeMs * 1.5);
 
     // A second entry while fully shown changes nothing.
     hover.enter();
@@ -250,9 +259,9 @@ TEST (FadeinPopupSlider, BubbleShowsTheCurrentValueTextInDarkOrangeOnBlack)
     const juce::Rectangle<int> body (15, 15, 50, 20);
 
     // Black body with a one-pixel dark-orange outline along its straight edges.
-    EXPECT_EQ (low.getPixelAt (body.getX() + 2, body.getY() + 10), ValueBubbleRules::body);
-    EXPECT_EQ (low.getPixelAt (body.getCentreX(), body.getY()), ValueBubbleRules::outlineAndText);
-    EXPECT_EQ (low.getPixelAt (body.getCentreX(), body.getBottom() - 1), ValueBubbleRules::outlineAndText);
+    EXPECT_EQ (low.getPixelAt (body.getX() + 2, body.getY() + 10), black);
+    EXPECT_EQ (low.getPixelAt (body.getCentreX(), body.getY()), darkOrange);
+    EXPECT_EQ (low.getPixelAt (body.getCentreX(), body.getBottom() - 1), darkOrange);
 
     // The arrow reaches from the body's left side towards the slider; nothing solid to the right.
     EXPECT_EQ (low.getPixelAt (body.getX() - 3, body.getCentreY()).getAlpha(), 255);
@@ -307,7 +316,7 @@ TEST (FadeinPopupSlider, RepaintsTheAttachedBubbleOnEveryValueChange)
     ASSERT_NE (bubble, nullptr);
     traceFadeIn (*bubble, juce::Time::getMillisecondCounterHiRes());  // the fade repaints too
 
-    auto* counter = new RepaintCounter();
+    auto* counter = new probes::RepaintCounter();
     bubble->setCachedComponentImage (counter);
     counter->count = 0;  // installing it repaints once
 
@@ -322,7 +331,7 @@ TEST (FadeinPopupSlider, RepaintsTheAttachedBubbleOnEveryValueChange)
     // Detached, it has nothing to repaint.
     bubble->setCachedComponentImage (nullptr);
     hover.exit();
-    counter = new RepaintCounter();
+    counter = new probes::RepaintCounter();
     bubble->setCachedComponentImage (counter);
     counter->count = 0;
     hover.slider.setValue (6.0, juce::sendNotificationSync);
@@ -403,14 +412,25 @@ TEST (FadeinPopupSliderInAWindow, HoverFadesTheBubbleInAndOutWithTheMouse)
     EXPECT_EQ (bubble->getAlpha(), 0.0f);
     EXPECT_GT (traceFadeIn (*bubble, juce::Time::getMillisecondCounterHiRes()).msToFullOpacity, 0.0);
 
-    window.moveMouse ({ 20.0f, 20.0f });
     const auto start = juce::Time::getMillisecondCounterHiRes();
+    window.moveMouse ({ 20.0f, 20.0f });
+    auto shortestImpliedFadeMs = std::numeric_limits<double>::max();
 
-    while (! strangers (top, { &slider }).isEmpty() && juce::Time::getMillisecondCounterHiRes() - start < 3000)
+    for (;;)
+    {
+        const auto snapshots = strangers (top, { &slider });
+
+        if (snapshots.isEmpty() || juce::Time::getMillisecondCounterHiRes() - start > 3000)
+            break;
+
+        noteProgress (shortestImpliedFadeMs, juce::Time::getMillisecondCounterHiRes() - start, 1.0f - snapshots[0]->getAlpha());
         probes::runMessageLoop (5);
+    }
 
     const auto fadeOutMs = juce::Time::getMillisecondCounterHiRes() - start;
-    EXPECT_GE (fadeOutMs, ValueBubbleRules::fadeMilliseconds - 10);
+    EXPECT_GT (shortestImpliedFadeMs, fadeMs * 0.9);
+    EXPECT_LT (shortestImpliedFadeMs, fadeMs * 1.5);
+    EXPECT_GE (fadeOutMs, fadeMs - 10);
     EXPECT_LT (fadeOutMs, 2000.0);
     EXPECT_EQ (top.getNumChildComponents(), 1);
 }
@@ -433,7 +453,7 @@ TEST (FadeinPopupSliderInAWindow, BubbleStaysDuringADragAndLeavesOnReleaseOutsid
     ASSERT_NE (bubble, nullptr);
     traceFadeIn (*bubble, juce::Time::getMillisecondCounterHiRes());
 
-    auto* counter = new RepaintCounter();
+    auto* counter = new probes::RepaintCounter();
     bubble->setCachedComponentImage (counter);
     counter->count = 0;
 

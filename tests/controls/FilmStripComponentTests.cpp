@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "controls/ControlPixelProbes.h"
 #include "controls/FilmStripComponent.h"
 #include "controls/FilmStripTestStrips.h"
 
@@ -72,4 +73,22 @@ TEST (FilmStripComponent, IdleWithoutAStripAndRepaintingAt30HzWithOne)
     strip.setFilmStrip (makeStrip (6, 4, 60), 60);
     EXPECT_TRUE (strip.isTimerRunning());
     EXPECT_EQ (uniformFrameIn (snapshot (strip), { 0, 0, 12, 10 }), 47);
+}
+
+TEST (FilmStripComponent, ItsTimerRepaintsTheWholeStripOnlyOnceItHasOne)
+{
+    float level = 0.2f;
+    FilmStripComponent strip (&level, 1.0f);
+    strip.setSize (12, 10);
+    strip.setVisible (true);
+    auto& repaints = probes::countRepaints (strip);
+
+    probes::runMessageLoop (200);
+    EXPECT_EQ (repaints.count, 0) << "idle without a strip";
+
+    strip.setFilmStrip (makeStrip (6, 4, 5), 5);
+    probes::runMessageLoop (400);
+    EXPECT_GE (repaints.count, 2);   // about 12 at 30 a second
+
+    strip.setCachedComponentImage (nullptr);
 }

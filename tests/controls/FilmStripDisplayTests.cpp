@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "controls/ControlPixelProbes.h"
 #include "controls/FilmStripDisplay.h"
 #include "controls/FilmStripTestStrips.h"
 
@@ -113,6 +114,31 @@ TEST (FilmStripDisplay, FollowsTheSliderItIsBoundTo)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (display.notifications, 3);
     EXPECT_EQ (shownFrame (display), 5);
+}
+
+TEST (FilmStripDisplay, RepaintsAtEveryChangeOfTheBoundValueAndOnlyThen)
+{
+    juce::Slider heat (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
+    heat.setRange (1.0, 2.0);
+
+    FilmStripDisplay display (makeStrip (6, 4, 20), 20);
+    display.setSize (22, 13);
+    display.setVisible (true);
+    auto& repaints = probes::countRepaints (display);
+
+    display.range = { 1.0f, 2.0f };
+    display.value.referTo (heat.getValueObject());
+    EXPECT_EQ (repaints.count, 1) << "binding repaints at once";
+
+    heat.setValue (1.7, juce::sendNotificationSync);
+    probes::runMessageLoop (50);
+    EXPECT_EQ (repaints.count, 2);
+
+    heat.setValue (1.7, juce::sendNotificationSync);
+    probes::runMessageLoop (50);
+    EXPECT_EQ (repaints.count, 2) << "an unchanged value repaints nothing";
+
+    display.setCachedComponentImage (nullptr);
 }
 
 TEST (FilmStripDisplay, ProportionIsZeroForAnEmptyRangeOrNaN)

@@ -66,6 +66,10 @@ TEST (MeterComponent, ItsTimerShowsAndHidesEachPairsIndicator)
     std::atomic<float> right[2] { 0.0f, 0.0f };
     MeterComponent meter (left, right);
 
+    // Ticking 30 times a second from construction on.
+    EXPECT_TRUE (meter.isTimerRunning());
+    EXPECT_EQ (meter.getTimerInterval(), 33);
+
     for (const auto& s : steps)
     {
         SCOPED_TRACE (juce::String (s.left0) + ", " + juce::String (s.left1) + " / "

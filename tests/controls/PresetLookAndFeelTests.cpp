@@ -208,6 +208,76 @@ TEST (PresetLookAndFeel, DrawsMenuItemsInTheirState)
     }
 }
 
+TEST (PresetLookAndFeel, DrawsTheWholeItemExactly)
+{
+    struct Case
+    {
+        const char* name;
+        bool highlighted, ticked, subMenu;
+    };
+
+    const Case cases[] {
+        { "highlighted and ticked", true, true, false },
+        { "ticked", false, true, false },
+        { "folder", false, false, true },
+        { "highlighted folder", true, false, true },
+    };
+
+    // The second item of a menu 800 wide: fill (1, 23, 798, 20), side inset 5, tick column
+    // (6, 23, 15, 20) with the tick fitted into its middle 9 units, text from x 21.
+    const juce::Rectangle<int> area (0, 22, 800, 22);
+    const auto text = juce::String ("Warm Preset");
+    const juce::Font menuFont (17.0f);   // the framework's popup-menu font, which sizes the arrow
+    const auto a = 0.6f * menuFont.getAscent();
+    const auto arrowX = (float) (794 - (int) a);
+    const auto cy = 23.0f + 10.0f;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PresetLookAndFeel lookAndFeel;
+        auto image = probes::blank (800, 44);
+        {
+            juce::Graphics g (image);
+            lookAndFeel.drawPopupMenuItem (g, area, false, true, c.highlighted, c.ticked, c.subMenu, text, {}, nullptr, nullptr);
+        }
+
+        auto expected = probes::blank (800, 44);
+        {
+            juce::Graphics g (expected);
+
+            if (c.highlighted)
+            {
+                g.setColour (juce::Colour (0xff3c3325u));
+                g.fillRect (1, 23, 798, 20);
+            }
+
+            g.setColour (juce::Colours::white);
+            g.setFont (juce::Font (embeddedTypeface()).withHeight (14.0f));
+
+            if (c.ticked)
+            {
+                const auto tick = juce::LookAndFeel_V4().getTickShape (1.0f);
+                g.fillPath (tick, tick.getTransformToScaleToFit ({ 9.0f, 23.0f, 9.0f, 20.0f }, true));
+            }
+
+            if (c.subMenu)
+            {
+                juce::Path arrow;
+                arrow.startNewSubPath (arrowX, cy - a / 2.0f);
+                arrow.lineTo (arrowX + 0.6f * a, cy);
+                arrow.lineTo (arrowX, cy + a / 2.0f);
+                g.strokePath (arrow, juce::PathStrokeType (2.0f));
+            }
+
+            const auto textWidth = 773 - (c.subMenu ? (int) a : 0) - 3;
+            g.drawFittedText (text, { 21, 23, textWidth, 20 }, juce::Justification::centredLeft, 1);
+        }
+
+        EXPECT_TRUE (probes::samePixels (image, expected));
+    }
+}
+
 TEST (PresetLookAndFeel, MenuOpensBesideTheBoxAtLeast800Wide)
 {
     struct Case

@@ -87,6 +87,20 @@ TEST (CustomLookAndFeelTT, WrapsALongTipAtTheWrappingWidth)
     EXPECT_GT (box.getHeight(), 40 + 10) << "two lines of text";
     EXPECT_LT (box.getHeight(), 200);
 
+    // The height is that of the text laid out in the 20-high font, wrapped at 255.
+    for (const auto& tip : { twoLines, words (12), words (20) })
+    {
+        juce::AttributedString s;
+        s.setJustification (juce::Justification::centredLeft);
+        s.append (tip, juce::Font (20.0f), juce::Colours::white);
+        juce::TextLayout layout;
+        layout.createLayout (s, 255.0f);
+        const auto textHeight = (int) layout.getHeight();
+        ASSERT_LT (textHeight, 180) << tip;
+
+        EXPECT_EQ (lookAndFeel.getTooltipBounds (tip, { 300, 200 }, {}), juce::Rectangle<int> (250, 250, 275, textHeight + 20)) << tip;
+    }
+
     const auto veryLong = lookAndFeel.getTooltipBounds (words (200), { 300, 200 }, { 0, 0, 1920, 1080 });
     EXPECT_EQ (veryLong, juce::Rectangle<int> (250, 250, 275, 200));
 }
@@ -116,6 +130,37 @@ TEST (CustomLookAndFeelTT, DrawsADarkBoxWithAFaintOutlineAndOneLineOfWhiteText)
     EXPECT_GT (text.getRight(), 100) << "the text is squeezed to fill its room";
     EXPECT_NEAR (text.getCentreY(), 20, 3);
     EXPECT_TRUE (probes::anyPixelIn (image, text, [] (juce::Colour c) { return c == juce::Colours::white; }));
+}
+
+TEST (CustomLookAndFeelTT, DrawsExactlyTheBoxOutlineAndTextOfItsStyle)
+{
+    struct Case { const char* text; int width, height; };
+
+    const Case cases[] {
+        { "", 120, 40 },                            // fill and outline alone
+        { "A tip of moderate length", 120, 40 },    // squeezed into its room
+        { "Gain", 66, 40 },
+        { "word0 word1 word2 word3 word4 word5 word6 word7 word8 word9 word10", 275, 86 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+
+        // The look drawn step by step from its stated values.
+        auto expected = probes::blank (c.width, c.height);
+        {
+            juce::Graphics g (expected);
+            g.fillAll (juce::Colour (0xe6000000u));
+            g.setColour (juce::Colour (0x4cffffffu));
+            g.drawRoundedRectangle (0.0f, 0.0f, (float) c.width, (float) c.height, 5.0f, 1.0f);
+            g.setColour (juce::Colour (0xffffffffu));
+            g.setFont (juce::Font (25.0f));
+            g.drawFittedText (c.text, 5, 2, c.width - 10, c.height - 4, juce::Justification::centredLeft, 1, 0.0f);
+        }
+
+        EXPECT_TRUE (probes::samePixels (drawTip (c.text, c.width, c.height), expected));
+    }
 }
 
 TEST (CustomLookAndFeelTT, DrawsALongTipAsOneLineCentredInItsTallBox)
