@@ -105,13 +105,23 @@ RED_STYLE = KnobStyle(body=(150, 22, 18), cap=(200, 202, 204), pointer=(250, 246
                       gloss=0.8)
 
 
+def polar(c, cx, cy):
+    """Per pixel: offsets from (cx, cy), the radius, and the unit vector pointing outward."""
+    x, y = c.x - cx, c.y - cy
+    r = np.hypot(x, y)
+    return x, y, r, x / np.maximum(r, 1e-6), y / np.maximum(r, 1e-6)
+
+
+def radial_normal(ux, uy, tilt):
+    """Surface normal of a round part, leaning outward along the radius by tilt (radians)."""
+    return np.stack([ux * np.sin(tilt), uy * np.sin(tilt), np.cos(tilt)])
+
+
 def knob_static(w, h, style, seed, s=4):
     """Shadow, skirt, body and cap: everything that stays still while the knob turns."""
     c = Canvas(w, h, s)
     R = min(w, h) / 2.0
-    x, y = c.x - w / 2.0, c.y - h / 2.0
-    r = np.hypot(x, y)
-    ux, uy = x / np.maximum(r, 1e-6), y / np.maximum(r, 1e-6)
+    x, y, r, ux, uy = polar(c, w / 2.0, h / 2.0)
     rng = np.random.RandomState(seed)
 
     rs = style.r_skirt * R
@@ -128,7 +138,7 @@ def knob_static(w, h, style, seed, s=4):
     rb, rc = style.r_body * R, style.r_cap * R
     t = np.clip((r - rb) / max(rs - rb, 1e-3), 0, 1)
     tilt = np.radians(38 + 20 * t)
-    n = np.stack([ux * np.sin(tilt), uy * np.sin(tilt), np.cos(tilt)])
+    n = radial_normal(ux, uy, tilt)
     # Rolled rim at the outer edge.
     rim = np.clip((r - (rs - 0.05 * R)) / (0.05 * R), 0, 1)
     tilt_rim = np.radians(38 + 45 * rim)
@@ -140,7 +150,7 @@ def knob_static(w, h, style, seed, s=4):
     bev = 0.07 * R
     tb = np.clip((r - (rb - bev)) / bev, 0, 1)
     tilt = np.radians(8 + 52 * tb ** 1.5)
-    n = np.stack([ux * np.sin(tilt) * 1.0, uy * np.sin(tilt), np.cos(tilt)])
+    n = radial_normal(ux, uy, tilt)
     face_tilt = np.radians(6) * (r / max(rb, 1))
     n = np.where(tb > 0, n, np.stack([ux * np.sin(face_tilt), uy * np.sin(face_tilt), np.cos(face_tilt)]))
     col = shade(n, style.body, ks=style.gloss, shin=40)
@@ -171,7 +181,7 @@ def knob_static(w, h, style, seed, s=4):
         # Ivory: a slightly domed, satin cap.
         dome = np.clip(r / max(rc, 1), 0, 1)
         tilt = np.radians(22) * dome ** 2
-        n = np.stack([ux * np.sin(tilt), uy * np.sin(tilt), np.cos(tilt)])
+        n = radial_normal(ux, uy, tilt)
         col = shade(n, style.cap, ks=0.35, shin=28, amb=0.45, dif=0.6)
     c.over(col, disc_cov(r, rc, s))
     # Cap's lip: a dark line around it and a light catch on its lower right.
@@ -223,9 +233,7 @@ def knob_strip(w, h, frames, style, seed, s=4, angles=None):
 
 def small_knob_static(size=64, s=6):
     c = Canvas(size, size, s)
-    x, y = c.x - size / 2.0, c.y - size / 2.0
-    r = np.hypot(x, y)
-    ux, uy = x / np.maximum(r, 1e-6), y / np.maximum(r, 1e-6)
+    x, y, r, ux, uy = polar(c, size / 2.0, size / 2.0)
     theta = np.degrees(np.arctan2(x, -y))
     track_in, track_out = 24.5, 29.0
     in_sweep = (np.abs(theta) <= SWEEP).astype(np.float32)
@@ -245,7 +253,7 @@ def small_knob_static(size=64, s=6):
         c.over_color((0, 0, 0), strength * falloff(d, soft))
     tb = np.clip((r - 16.0) / 3.5, 0, 1)
     tilt = np.radians(6 + 55 * tb ** 1.5)
-    n = np.stack([ux * np.sin(tilt), uy * np.sin(tilt), np.cos(tilt)])
+    n = radial_normal(ux, uy, tilt)
     col = shade(n, np.array([0.13, 0.13, 0.14], np.float32), ks=0.5, shin=36)
     c.over(col, disc_cov(r, 19.5, s))
     return c, (x, y, r, theta, track_in, track_out)
@@ -330,21 +338,19 @@ def soft_disc_shadow(c, cx, cy, radius, off, soft, strength):
 def toggle_frame(w, h, cx, cy, lever_dx, lever_dy, nut, washer, lever_len, s=6, lever_r=(4.6, 3.2), ball=5.8):
     """A bat-handle toggle: knurled washer, hex nut and a chrome lever towards (lever_dx, lever_dy)."""
     c = Canvas(w, h, s)
-    x, y = c.x - cx, c.y - cy
-    r = np.hypot(x, y)
-    ux, uy = x / np.maximum(r, 1e-6), y / np.maximum(r, 1e-6)
+    x, y, r, ux, uy = polar(c, cx, cy)
     soft_disc_shadow(c, cx, cy, washer, 2.5, 2.5, 0.55)
     # Knurled washer.
     tilt = np.radians(12 + 30 * np.clip((r - washer * 0.7) / (washer * 0.3), 0, 1))
     knurl = 0.5 + 0.5 * np.cos(np.arctan2(y, x) * 48)
-    n = np.stack([ux * np.sin(tilt), uy * np.sin(tilt), np.cos(tilt)])
+    n = radial_normal(ux, uy, tilt)
     col = chrome(n, (0.62, 0.62, 0.64)) * (0.85 + 0.15 * knurl[None] * (r > washer * 0.8)[None])
     c.over(col, disc_cov(r, washer, s))
     # Ring nut: a chrome ring with a rounded edge and two slots for its spanner.
     rn = nut / 2.0
     t = np.clip((r - rn * 0.55) / (rn * 0.45), 0, 1)
     tilt = np.radians(-25 + 80 * t ** 1.4)
-    n = np.stack([ux * np.sin(tilt), uy * np.sin(tilt), np.cos(tilt)])
+    n = radial_normal(ux, uy, tilt)
     c.over(chrome(n, (0.74, 0.75, 0.77)), disc_cov(r, rn, s))
     for ang in (math.radians(100), math.radians(280)):
         ex, ey = math.cos(ang), math.sin(ang)
@@ -352,7 +358,7 @@ def toggle_frame(w, h, cx, cy, lever_dx, lever_dy, nut, washer, lever_len, s=6, 
                                                              cx + ex * rn * 1.05, cy + ey * rn * 1.05, rn * 0.09, s))
     # Bushing: the short threaded tube the lever comes out of.
     tilt = np.radians(40) * np.clip(r / (nut * 0.32), 0, 1)
-    n = np.stack([ux * np.sin(tilt), uy * np.sin(tilt), np.cos(tilt)])
+    n = radial_normal(ux, uy, tilt)
     c.over(chrome(n), disc_cov(r, nut * 0.32, s))
     c.over_color((0.02, 0.02, 0.02), disc_cov(r, nut * 0.17, s))
     # Lever and its shadow.
@@ -381,14 +387,12 @@ def switch_image():
 
 
 def jewel(c, cx, cy, r_jewel, r_bezel, lit, s, colour=(0.95, 0.12, 0.06)):
-    x, y = c.x - cx, c.y - cy
-    r = np.hypot(x, y)
-    ux, uy = x / np.maximum(r, 1e-6), y / np.maximum(r, 1e-6)
+    x, y, r, ux, uy = polar(c, cx, cy)
     soft_disc_shadow(c, cx, cy, r_bezel, 2.5, 2.5, 0.55)
     # Chrome bezel.
     t = np.clip((r - r_jewel) / (r_bezel - r_jewel), 0, 1)
     tilt = np.radians(-35 + 85 * t)
-    n = np.stack([ux * np.sin(tilt), uy * np.sin(tilt), np.cos(tilt)])
+    n = radial_normal(ux, uy, tilt)
     c.over(chrome(n), ring_cov(r, r_jewel - 0.5, r_bezel, s))
     # Faceted glass: facets by sector and ring.
     phi = np.arctan2(y, x)
@@ -430,19 +434,17 @@ def band_button_image(w=41, h=41, cx=20.0, cy=20.0, r_lens=10.5, r_bezel=15.5):
     frames = []
     for on in (False, True):
         c = Canvas(w, h, 8)
-        x, y = c.x - cx, c.y - cy
-        r = np.hypot(x, y)
-        ux, uy = x / np.maximum(r, 1e-6), y / np.maximum(r, 1e-6)
+        x, y, r, ux, uy = polar(c, cx, cy)
         soft_disc_shadow(c, cx, cy, r_bezel, 1.6, 1.4, 0.6)
         # Black bezel ring with a satin edge.
         t = np.clip((r - r_lens) / (r_bezel - r_lens), 0, 1)
         tilt = np.radians(-20 + 75 * t)
-        n = np.stack([ux * np.sin(tilt), uy * np.sin(tilt), np.cos(tilt)])
+        n = radial_normal(ux, uy, tilt)
         c.over(shade(n, np.array([0.10, 0.10, 0.11], np.float32), ks=0.6, shin=30), ring_cov(r, r_lens - 0.5, r_bezel, 8))
         # Lens.
         dome = np.clip(r / r_lens, 0, 0.999)
         tilt = np.arcsin(dome) * 0.5
-        n = np.stack([ux * np.sin(tilt), uy * np.sin(tilt), np.cos(tilt)])
+        n = radial_normal(ux, uy, tilt)
         amber = np.array([1.0, 0.58, 0.14], np.float32)
         if on:
             core = 1 - dome ** 2
