@@ -29,15 +29,19 @@ namespace
     const char* const choiceNames[] { "off", "2x", "4x", "8x" };
 
     // Every stage on, the drive after the filters, a partly wet mix.
-    struct Setting { const char* id; float value; };
+    struct Setting
+    {
+        const char* id;
+        float value;
+    };
     const Setting allStagesOn[] {
-        { "knob13", 2.0f }, { "knob14", -1.5f }, { "knob15", 70.0f },
-        { "knob1", 120.0f }, { "knob2", 500.0f }, { "knob3", 3000.0f }, { "knob4", 10000.0f },
-        { "knob5", 4.0f }, { "knob6", -3.0f }, { "knob7", 2.5f }, { "knob8", 5.0f },
-        { "knob9", 0.7f }, { "knob10", 1.2f }, { "knob11", 0.9f }, { "knob12", 50.0f }, { "knob16", 1.4f },
-        { "poweR power", 1.0f }, { "driveType power", 0.0f }, { "prePost power", 1.0f },
-        { "dswitcH power", 1.0f }, { "lcutswitcH power", 1.0f }, { "lswitcH power", 1.0f },
-        { "mswitcH power", 1.0f }, { "hswitcH power", 1.0f }, { "aswitcH power", 1.0f },
+        { "knob13", 2.0f },           { "knob14", -1.5f },         { "knob15", 70.0f },       { "knob1", 120.0f },
+        { "knob2", 500.0f },          { "knob3", 3000.0f },        { "knob4", 10000.0f },     { "knob5", 4.0f },
+        { "knob6", -3.0f },           { "knob7", 2.5f },           { "knob8", 5.0f },         { "knob9", 0.7f },
+        { "knob10", 1.2f },           { "knob11", 0.9f },          { "knob12", 50.0f },       { "knob16", 1.4f },
+        { "poweR power", 1.0f },      { "driveType power", 0.0f }, { "prePost power", 1.0f }, { "dswitcH power", 1.0f },
+        { "lcutswitcH power", 1.0f }, { "lswitcH power", 1.0f },   { "mswitcH power", 1.0f }, { "hswitcH power", 1.0f },
+        { "aswitcH power", 1.0f },
     };
 
     float valueOf (const char* id)
@@ -113,7 +117,11 @@ namespace
         void set (const juce::dsp::IIR::Coefficients<float>& c)
         {
             const auto* k = c.getRawCoefficients();
-            b0 = k[0]; b1 = k[1]; b2 = k[2]; a1 = k[3]; a2 = k[4];
+            b0 = k[0];
+            b1 = k[1];
+            b2 = k[2];
+            a1 = k[3];
+            a2 = k[4];
         }
 
         float process (float x) noexcept
@@ -136,9 +144,12 @@ namespace
             using C = juce::dsp::IIR::Coefficients<float>;
             using juce::Decibels;
             lowCut.set (*C::makeHighPass (rate, valueOf ("knob12"), 0.5f));
-            low.set (*C::makePeakFilter (rate, valueOf ("knob1"), valueOf ("knob9"), Decibels::decibelsToGain (valueOf ("knob5"))));
-            mid.set (*C::makePeakFilter (rate, valueOf ("knob2"), valueOf ("knob10"), Decibels::decibelsToGain (valueOf ("knob6"))));
-            high.set (*C::makePeakFilter (rate, valueOf ("knob3"), valueOf ("knob11"), Decibels::decibelsToGain (valueOf ("knob7"))));
+            low.set (*C::makePeakFilter (rate, valueOf ("knob1"), valueOf ("knob9"),
+                                         Decibels::decibelsToGain (valueOf ("knob5"))));
+            mid.set (*C::makePeakFilter (rate, valueOf ("knob2"), valueOf ("knob10"),
+                                         Decibels::decibelsToGain (valueOf ("knob6"))));
+            high.set (*C::makePeakFilter (rate, valueOf ("knob3"), valueOf ("knob11"),
+                                          Decibels::decibelsToGain (valueOf ("knob7"))));
             air.set (*C::makeHighShelf (rate, valueOf ("knob4"), 0.2f, Decibels::decibelsToGain (valueOf ("knob8"))));
         }
 
@@ -178,9 +189,9 @@ namespace
         {
             for (auto* o : { &wetOversampler, &dryOversampler })
             {
-                *o = std::make_unique<juce::dsp::Oversampling<float>> ((size_t) numChannels, (size_t) choice,
-                                                                        juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                                                        true, false);
+                *o = std::make_unique<juce::dsp::Oversampling<float>> (
+                    (size_t) numChannels, (size_t) choice, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                    true, false);
                 (*o)->initProcessing ((size_t) preparedSize << choice);
             }
         }
@@ -233,9 +244,9 @@ namespace
             ConsoleReporter::ReportRuns (runs);
             for (const auto& run : runs)
                 if (run.run_type == Run::RT_Iteration && ! run.error_occurred)
-                    nanoseconds[run.benchmark_name()].push_back (run.GetAdjustedCPUTime()
-                                                                 * benchmark::GetTimeUnitMultiplier (benchmark::kNanosecond)
-                                                                 / benchmark::GetTimeUnitMultiplier (run.time_unit));
+                    nanoseconds[run.benchmark_name()].push_back (
+                        run.GetAdjustedCPUTime() * benchmark::GetTimeUnitMultiplier (benchmark::kNanosecond)
+                        / benchmark::GetTimeUnitMultiplier (run.time_unit));
         }
 
         // The median over repetitions (--benchmark_repetitions), or the single run.
@@ -271,7 +282,8 @@ static int runBenchmarks (int argc, char** argv)
     for (int choice = 0; choice < 4; ++choice)
     {
         benchmark::RegisterBenchmark ((std::string ("engine/") + choiceNames[choice]).c_str(), engineBlock, choice);
-        benchmark::RegisterBenchmark ((std::string ("reference/") + choiceNames[choice]).c_str(), referenceBlock, choice);
+        benchmark::RegisterBenchmark ((std::string ("reference/") + choiceNames[choice]).c_str(), referenceBlock,
+                                      choice);
     }
 
     benchmark::Initialize (&argc, argv);

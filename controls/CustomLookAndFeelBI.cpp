@@ -5,13 +5,14 @@
 
 CustomLookAndFeelBI::CustomLookAndFeelBI()
 {
-    knobStrip = juce::ImageCache::getFromMemory (BinaryData::knob_bidirectional_png, BinaryData::knob_bidirectional_pngSize);
+    knobStrip =
+        juce::ImageCache::getFromMemory (BinaryData::knob_bidirectional_png, BinaryData::knob_bidirectional_pngSize);
 }
 
 CustomLookAndFeelBI::~CustomLookAndFeelBI() = default;
 
-void CustomLookAndFeelBI::drawRotarySlider (juce::Graphics& g, int, int, int width, int height,
-                                            float, float, float, juce::Slider& slider)
+void CustomLookAndFeelBI::drawRotarySlider (juce::Graphics& g, int, int, int width, int height, float, float, float,
+                                            juce::Slider& slider)
 {
     if (! knobStrip.isValid())
         return;

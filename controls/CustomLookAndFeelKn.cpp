@@ -10,8 +10,8 @@ CustomLookAndFeelKn::CustomLookAndFeelKn()
 
 CustomLookAndFeelKn::~CustomLookAndFeelKn() = default;
 
-void CustomLookAndFeelKn::drawRotarySlider (juce::Graphics& g, int, int, int width, int height,
-                                            float, float, float, juce::Slider& slider)
+void CustomLookAndFeelKn::drawRotarySlider (juce::Graphics& g, int, int, int width, int height, float, float, float,
+                                            juce::Slider& slider)
 {
     if (! knobStrip.isValid())
         return;

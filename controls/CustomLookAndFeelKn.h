@@ -10,9 +10,8 @@ public:
     CustomLookAndFeelKn();
     ~CustomLookAndFeelKn() override;
 
-    void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
-                           float sliderPosProportional, float rotaryStartAngle,
-                           float rotaryEndAngle, juce::Slider& slider) override;
+    void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPosProportional,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
 
     // The knob strip, loaded by the constructor; null if the resource does not decode.
     juce::Image knobStrip;

@@ -10,8 +10,8 @@ CustomLookAndFeelREV::CustomLookAndFeelREV()
 
 CustomLookAndFeelREV::~CustomLookAndFeelREV() = default;
 
-void CustomLookAndFeelREV::drawRotarySlider (juce::Graphics& g, int, int, int width, int height,
-                                             float, float, float, juce::Slider& slider)
+void CustomLookAndFeelREV::drawRotarySlider (juce::Graphics& g, int, int, int width, int height, float, float, float,
+                                             juce::Slider& slider)
 {
     if (! knobStrip.isValid())
         return;

@@ -36,8 +36,8 @@ void CustomLookAndFeelTT::drawTooltip (juce::Graphics& g, const juce::String& te
     g.fillAll (TooltipRules::fill);
 
     g.setColour (TooltipRules::outline);
-    g.drawRoundedRectangle (juce::Rectangle<int> (width, height).toFloat(),
-                            TooltipRules::outlineCornerSize, TooltipRules::outlineThickness);
+    g.drawRoundedRectangle (juce::Rectangle<int> (width, height).toFloat(), TooltipRules::outlineCornerSize,
+                            TooltipRules::outlineThickness);
 
     // Drawn larger than it was measured and on one line: squeezed to fit, or shortened.
     g.setColour (TooltipRules::text);

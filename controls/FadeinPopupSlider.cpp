@@ -7,14 +7,14 @@ FadeinPopupSlider::FadeinPopupSlider()
     initialisePopup();
 }
 
-FadeinPopupSlider::FadeinPopupSlider (const juce::String& sliderName)
-    : juce::Slider (sliderName)
+FadeinPopupSlider::FadeinPopupSlider (const juce::String& sliderName) : juce::Slider (sliderName)
 {
     initialisePopup();
 }
 
-FadeinPopupSlider::FadeinPopupSlider (juce::Slider::SliderStyle style, juce::Slider::TextEntryBoxPosition textBoxPosition)
-    : juce::Slider (style, textBoxPosition)
+FadeinPopupSlider::FadeinPopupSlider (juce::Slider::SliderStyle style,
+                                      juce::Slider::TextEntryBoxPosition textBoxPosition) :
+    juce::Slider (style, textBoxPosition)
 {
     initialisePopup();
 }
@@ -47,10 +47,7 @@ void FadeinPopupSlider::mouseExit (const juce::MouseEvent&)
 }
 
 //==============================================================================
-FadeinPopupSlider::NumberPopup::NumberPopup (FadeinPopupSlider& owningSlider)
-    : owner (owningSlider)
-{
-}
+FadeinPopupSlider::NumberPopup::NumberPopup (FadeinPopupSlider& owningSlider) : owner (owningSlider) {}
 
 FadeinPopupSlider::NumberPopup::~NumberPopup()
 {

@@ -17,8 +17,7 @@ public:
     void mouseExit (const juce::MouseEvent& event) override;
 
     // The value bubble: black body, dark-orange outline and text, always to the right.
-    class NumberPopup : public juce::BubbleComponent,
-                        public juce::Slider::Listener
+    class NumberPopup : public juce::BubbleComponent, public juce::Slider::Listener
     {
     public:
         explicit NumberPopup (FadeinPopupSlider& owningSlider);

@@ -35,8 +35,8 @@ float linearProportion (double value, double start, double end) noexcept
     return (float) ((value - start) / (end - start));
 }
 
-void drawFilmStripFrame (juce::Graphics& g, const juce::Image& image, int numFrames,
-                         float proportion, const juce::Rectangle<int>& area)
+void drawFilmStripFrame (juce::Graphics& g, const juce::Image& image, int numFrames, float proportion,
+                         const juce::Rectangle<int>& area)
 {
     if (numFrames <= 0 || ! image.isValid())
         return;
@@ -47,10 +47,8 @@ void drawFilmStripFrame (juce::Graphics& g, const juce::Image& image, int numFra
     if (source.isEmpty() || area.isEmpty())
         return;
 
-    g.drawImage (image,
-                 area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                 source.getX(), source.getY(), source.getWidth(), source.getHeight(),
-                 false);
+    g.drawImage (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), source.getX(), source.getY(),
+                 source.getWidth(), source.getHeight(), false);
 }
 
 void FilmStrip::setImage (juce::Image newImage, int newNumFrames)

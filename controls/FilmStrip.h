@@ -18,8 +18,8 @@ float linearProportion (double value, double start, double end) noexcept;
 
 // Draws the frame for the proportion scaled into area (aspect not kept). Draws nothing without a
 // strip (null image or no frames) or when the frames are less than a pixel high.
-void drawFilmStripFrame (juce::Graphics& g, const juce::Image& image, int numFrames,
-                         float proportion, const juce::Rectangle<int>& area);
+void drawFilmStripFrame (juce::Graphics& g, const juce::Image& image, int numFrames, float proportion,
+                         const juce::Rectangle<int>& area);
 
 // An image holding every position of a control as equal frames, and its frame count.
 struct FilmStrip

@@ -2,15 +2,15 @@
 
 #include "controls/FilmStrip.h"
 
-FilmStripComponent::FilmStripComponent (const float* source, float opacityToUse)
-    : plainSource (source),
-      opacity (opacityToUse)
+FilmStripComponent::FilmStripComponent (const float* source, float opacityToUse) :
+    plainSource (source),
+    opacity (opacityToUse)
 {
 }
 
-FilmStripComponent::FilmStripComponent (const std::atomic<float>* source, float opacityToUse)
-    : atomicSource (source),
-      opacity (opacityToUse)
+FilmStripComponent::FilmStripComponent (const std::atomic<float>* source, float opacityToUse) :
+    atomicSource (source),
+    opacity (opacityToUse)
 {
 }
 

@@ -8,8 +8,7 @@
 // the proportion), at a fixed opacity. Once given a strip it repaints 30 times a second.
 // The level may be written by the audio thread; it is read with one relaxed atomic load per
 // paint. The pointer is not checked: it must stay valid for the component's whole life.
-class FilmStripComponent : public juce::Component,
-                           private juce::Timer
+class FilmStripComponent : public juce::Component, private juce::Timer
 {
 public:
     FilmStripComponent (const float* source, float opacity);

@@ -13,9 +13,9 @@ float filmStripDisplayProportion (float value, const juce::NormalisableRange<flo
     return range.convertTo0to1 (juce::jlimit (range.start, range.end, value));
 }
 
-FilmStripDisplay::FilmStripDisplay (juce::Image filmStripToUse, int numFramesToUse)
-    : filmStrip (std::move (filmStripToUse)),
-      numFrames (numFramesToUse)
+FilmStripDisplay::FilmStripDisplay (juce::Image filmStripToUse, int numFramesToUse) :
+    filmStrip (std::move (filmStripToUse)),
+    numFrames (numFramesToUse)
 {
     value.addListener (this);
 }

@@ -5,8 +5,7 @@
 // Shows the frame of a film strip that belongs to a shared value mapped through a range, and
 // repaints whenever that value changes. The owner binds it after construction: assign range,
 // then make value refer to the shared value (which notifies at once, so it repaints).
-class FilmStripDisplay : public juce::Component,
-                         public juce::Value::Listener
+class FilmStripDisplay : public juce::Component, public juce::Value::Listener
 {
 public:
     FilmStripDisplay (juce::Image filmStrip, int numFrames);

@@ -2,15 +2,14 @@
 
 FilmStripLookAndFeel::~FilmStripLookAndFeel() = default;
 
-void FilmStripLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
-                                             float, float, float,
-                                             juce::Slider::SliderStyle, juce::Slider& slider)
+void FilmStripLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float, float,
+                                             float, juce::Slider::SliderStyle, juce::Slider& slider)
 {
     drawSliderFrame (g, x, y, width, height, slider);
 }
 
-void FilmStripLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
-                                             float, float, float, juce::Slider& slider)
+void FilmStripLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float, float,
+                                             float, juce::Slider& slider)
 {
     drawSliderFrame (g, x, y, width, height, slider);
 }

@@ -44,8 +44,8 @@ inline juce::Rectangle<int> knobFrameArea (int imageWidth, int imageHeight, int 
 }
 
 // Draws the frame scaled into (0, 0, width, height) of the slider, whatever its drawing area's origin.
-inline void drawKnobFrame (juce::Graphics& g, const juce::Image& strip, int frameCount, int frame,
-                           int width, int height)
+inline void drawKnobFrame (juce::Graphics& g, const juce::Image& strip, int frameCount, int frame, int width,
+                           int height)
 {
     if (! strip.isValid())
         return;
@@ -55,6 +55,6 @@ inline void drawKnobFrame (juce::Graphics& g, const juce::Image& strip, int fram
     if (source.isEmpty())
         return;
 
-    g.drawImage (strip, 0, 0, width, height,
-                 source.getX(), source.getY(), source.getWidth(), source.getHeight(), false);
+    g.drawImage (strip, 0, 0, width, height, source.getX(), source.getY(), source.getWidth(), source.getHeight(),
+                 false);
 }

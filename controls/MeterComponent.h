@@ -8,7 +8,10 @@
 
 // A level counts as clipping only when it is strictly above full scale; 1.0 itself does not,
 // and neither does a level that is not a number.
-inline bool levelIsClipping (float level) noexcept { return level > 1.0f; }
+inline bool levelIsClipping (float level) noexcept
+{
+    return level > 1.0f;
+}
 
 inline bool levelPairIsClipping (float first, float second) noexcept
 {
@@ -19,8 +22,7 @@ inline bool levelPairIsClipping (float first, float second) noexcept
 // It also holds four level film strips on those levels. Its members are not its children and
 // get no bounds, images or strips from it. The pairs are read with relaxed atomic loads and
 // are not checked: both must stay valid for the meter's whole life.
-class MeterComponent : public juce::Component,
-                       private juce::Timer
+class MeterComponent : public juce::Component, private juce::Timer
 {
 public:
     MeterComponent (const std::atomic<float>* leftLevels, const std::atomic<float>* rightLevels);

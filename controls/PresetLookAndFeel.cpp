@@ -3,9 +3,9 @@
 #include "BinaryData.h"
 #include "controls/PresetLookAndFeelRules.h"
 
-PresetLookAndFeel::PresetLookAndFeel()
-    : embeddedTypeface (juce::Typeface::createSystemTypefaceFor (BinaryData::VogieSemiBoldExpanded_ttf,
-                                                                 (size_t) BinaryData::VogieSemiBoldExpanded_ttfSize))
+PresetLookAndFeel::PresetLookAndFeel() :
+    embeddedTypeface (juce::Typeface::createSystemTypefaceFor (BinaryData::VogieSemiBoldExpanded_ttf,
+                                                               (size_t) BinaryData::VogieSemiBoldExpanded_ttfSize))
 {
     setColour (juce::ComboBox::outlineColourId, PresetMenuRules::transparent);
     setColour (juce::ComboBox::backgroundColourId, PresetMenuRules::transparent);
@@ -25,18 +25,17 @@ void PresetLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, i
     g.fillRoundedRectangle (0.0f, 0.0f, (float) width, (float) height, cornerSize);
 }
 
-void PresetLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
-                                           bool isSeparator, bool isActive, bool isHighlighted, bool isTicked,
-                                           bool hasSubMenu, const juce::String& text,
-                                           const juce::String& shortcutKeyText,
+void PresetLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                           bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                           const juce::String& text, const juce::String& shortcutKeyText,
                                            const juce::Drawable* icon, const juce::Colour* textColour)
 {
     // The combo-box menus drawn with this look hold no separators; should one appear, the
     // base draws it.
     if (isSeparator)
     {
-        LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked,
-                                           hasSubMenu, text, shortcutKeyText, icon, textColour);
+        LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
+                                           shortcutKeyText, icon, textColour);
         return;
     }
 

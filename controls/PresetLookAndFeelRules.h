@@ -27,9 +27,9 @@ namespace PresetMenuRules
 
     struct ItemLayout
     {
-        juce::Rectangle<int> highlight;     // filled when the item is highlighted and active
+        juce::Rectangle<int> highlight; // filled when the item is highlighted and active
         juce::Rectangle<int> tickColumn;
-        juce::Rectangle<float> tickArea;    // the tick is scaled into this, proportions kept
+        juce::Rectangle<float> tickArea; // the tick is scaled into this, proportions kept
         bool hasArrow = false;
         juce::Point<float> arrowTop, arrowTip, arrowBottom;
         juce::Rectangle<int> text;
@@ -68,7 +68,7 @@ namespace PresetMenuRules
 
     inline juce::Rectangle<int> menuTargetArea (juce::Rectangle<int> boxScreenBounds)
     {
-        return { boxScreenBounds.getX() + targetOffsetX, boxScreenBounds.getY(),
-                 targetWidth, boxScreenBounds.getHeight() };
+        return { boxScreenBounds.getX() + targetOffsetX, boxScreenBounds.getY(), targetWidth,
+                 boxScreenBounds.getHeight() };
     }
 }

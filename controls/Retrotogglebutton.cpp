@@ -2,10 +2,7 @@
 
 #include "controls/ImageButtonFrames.h"
 
-Retrotogglebutton::Retrotogglebutton (const juce::String& buttonName)
-    : juce::ToggleButton (buttonName)
-{
-}
+Retrotogglebutton::Retrotogglebutton (const juce::String& buttonName) : juce::ToggleButton (buttonName) {}
 
 Retrotogglebutton::~Retrotogglebutton() = default;
 
@@ -17,6 +14,6 @@ void Retrotogglebutton::paintButton (juce::Graphics& g, bool, bool)
     if (source.isEmpty())
         return;
 
-    g.drawImage (buttonImage, 0, 0, source.getWidth(), source.getHeight(),
-                 source.getX(), source.getY(), source.getWidth(), source.getHeight(), false);
+    g.drawImage (buttonImage, 0, 0, source.getWidth(), source.getHeight(), source.getX(), source.getY(),
+                 source.getWidth(), source.getHeight(), false);
 }

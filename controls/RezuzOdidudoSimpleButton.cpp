@@ -2,10 +2,7 @@
 
 #include "controls/ImageButtonFrames.h"
 
-RezuzOdidudoSimpleButton::RezuzOdidudoSimpleButton (const juce::String& buttonName)
-    : juce::Button (buttonName)
-{
-}
+RezuzOdidudoSimpleButton::RezuzOdidudoSimpleButton (const juce::String& buttonName) : juce::Button (buttonName) {}
 
 RezuzOdidudoSimpleButton::~RezuzOdidudoSimpleButton() = default;
 
@@ -18,6 +15,6 @@ void RezuzOdidudoSimpleButton::paintButton (juce::Graphics& g, bool, bool should
     if (source.isEmpty() || destHeight <= 0)
         return;
 
-    g.drawImage (buttonImage, 0, 0, getWidth(), destHeight,
-                 source.getX(), source.getY(), source.getWidth(), source.getHeight(), false);
+    g.drawImage (buttonImage, 0, 0, getWidth(), destHeight, source.getX(), source.getY(), source.getWidth(),
+                 source.getHeight(), false);
 }

@@ -60,27 +60,27 @@ private:
     FilmStripLookAndFeel eqGainKnobLookAndFeel;
     PresetLookAndFeel presetLookAndFeel;
 
-    RezuzOdidudoSimpleButton saveButton{"Save Button"};
-    RezuzOdidudoSimpleButton deleteButton{"Delete Button"};
-    RezuzOdidudoSimpleButton previousPresetButton{"Previous Preset Button"};
-    RezuzOdidudoSimpleButton nextPresetButton{"Next Preset Button"};
+    RezuzOdidudoSimpleButton saveButton { "Save Button" };
+    RezuzOdidudoSimpleButton deleteButton { "Delete Button" };
+    RezuzOdidudoSimpleButton previousPresetButton { "Previous Preset Button" };
+    RezuzOdidudoSimpleButton nextPresetButton { "Next Preset Button" };
 
-    Retrotogglebutton driveTypeButton{"drivetype Button"};
-    Retrotogglebutton prePostButton{"prePost Button"};
-    Retrotogglebutton powerButton{"poweR Button"};
-    Retrotogglebutton lSwitchButton{"lswitcH Button"};
-    Retrotogglebutton mSwitchButton{"mswitcH Button"};
-    Retrotogglebutton hSwitchButton{"hswitcH Button"};
-    Retrotogglebutton aSwitchButton{"aswitcH Button"};
-    Retrotogglebutton lcutSwitchButton{"lcutswitcH Button"};
-    Retrotogglebutton dSwitchButton{"dswitcH Button"};
+    Retrotogglebutton driveTypeButton { "drivetype Button" };
+    Retrotogglebutton prePostButton { "prePost Button" };
+    Retrotogglebutton powerButton { "poweR Button" };
+    Retrotogglebutton lSwitchButton { "lswitcH Button" };
+    Retrotogglebutton mSwitchButton { "mswitcH Button" };
+    Retrotogglebutton hSwitchButton { "hswitcH Button" };
+    Retrotogglebutton aSwitchButton { "aswitcH Button" };
+    Retrotogglebutton lcutSwitchButton { "lcutswitcH Button" };
+    Retrotogglebutton dSwitchButton { "dswitcH Button" };
 
-    juce::ComboBox oversamplingBox{juce::String()};
+    juce::ComboBox oversamplingBox { juce::String() };
 
     CustomLookAndFeelBI bidirectionalKnobLookAndFeel;
     CustomLookAndFeelKn knobLookAndFeel;
 
-    juce::TooltipWindow tooltipWindow{nullptr};
+    juce::TooltipWindow tooltipWindow { nullptr };
     CustomLookAndFeelTT tooltipLookAndFeel;
 
     std::array<std::unique_ptr<FadeinPopupSlider>, 16> knobSliders;

@@ -31,9 +31,13 @@ struct ChainCoefficients
     {
         using juce::Decibels;
         return { Maker::makeHighPass (processingRate, s.lowCutFrequency, lowCutQ),
-                 Maker::makePeakFilter (processingRate, s.lowBandFrequency, s.lowBandQ, Decibels::decibelsToGain (s.lowBandGainDb)),
-                 Maker::makePeakFilter (processingRate, s.midBandFrequency, s.midBandQ, Decibels::decibelsToGain (s.midBandGainDb)),
-                 Maker::makePeakFilter (processingRate, s.highBandFrequency, s.highBandQ, Decibels::decibelsToGain (s.highBandGainDb)),
-                 Maker::makeHighShelf (processingRate, s.airBandFrequency, airBandQ, Decibels::decibelsToGain (s.airBandGainDb)) };
+                 Maker::makePeakFilter (processingRate, s.lowBandFrequency, s.lowBandQ,
+                                        Decibels::decibelsToGain (s.lowBandGainDb)),
+                 Maker::makePeakFilter (processingRate, s.midBandFrequency, s.midBandQ,
+                                        Decibels::decibelsToGain (s.midBandGainDb)),
+                 Maker::makePeakFilter (processingRate, s.highBandFrequency, s.highBandQ,
+                                        Decibels::decibelsToGain (s.highBandGainDb)),
+                 Maker::makeHighShelf (processingRate, s.airBandFrequency, airBandQ,
+                                       Decibels::decibelsToGain (s.airBandGainDb)) };
     }
 };

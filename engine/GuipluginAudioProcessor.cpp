@@ -18,14 +18,13 @@ namespace
                                                           float start, float end, float interval, float skew,
                                                           float defaultValue)
     {
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id },
-                                                            name,
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id }, name,
                                                             juce::NormalisableRange<float> (start, end, interval, skew),
-                                                            defaultValue,
-                                                            label);
+                                                            defaultValue, label);
     }
 
-    std::unique_ptr<juce::AudioParameterBool> makeSwitch (const char* id, const char* name, const char* label, bool defaultValue)
+    std::unique_ptr<juce::AudioParameterBool> makeSwitch (const char* id, const char* name, const char* label,
+                                                          bool defaultValue)
     {
         return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id }, name, defaultValue, label);
     }
@@ -60,32 +59,32 @@ namespace
 }
 
 //==============================================================================
-GuipluginAudioProcessor::GuipluginAudioProcessor()
-    : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      oversamplingChoices ({ "off", "2x", "4x", "8x" }),
-      lowBandFilterLeft (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
-      lowBandFilterRight (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
-      midBandFilterLeft (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
-      midBandFilterRight (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
-      highBandFilterLeft (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
-      highBandFilterRight (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
-      lowCutFilterLeft (Coefficients::makeHighPass (44100.0, 20.0f)),
-      lowCutFilterRight (Coefficients::makeHighPass (44100.0, 20.0f)),
-      airBandFilterLeft (Coefficients::makeHighShelf (44100.0, 12000.0f, 1.0f, 1.0f)),
-      airBandFilterRight (Coefficients::makeHighShelf (44100.0, 12000.0f, 1.0f, 1.0f))
+GuipluginAudioProcessor::GuipluginAudioProcessor() :
+    juce::AudioProcessor (BusesProperties()
+                              .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                              .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    oversamplingChoices ({ "off", "2x", "4x", "8x" }),
+    lowBandFilterLeft (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
+    lowBandFilterRight (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
+    midBandFilterLeft (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
+    midBandFilterRight (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
+    highBandFilterLeft (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
+    highBandFilterRight (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
+    lowCutFilterLeft (Coefficients::makeHighPass (44100.0, 20.0f)),
+    lowCutFilterRight (Coefficients::makeHighPass (44100.0, 20.0f)),
+    airBandFilterLeft (Coefficients::makeHighShelf (44100.0, 12000.0f, 1.0f, 1.0f)),
+    airBandFilterRight (Coefficients::makeHighShelf (44100.0, 12000.0f, 1.0f, 1.0f))
 {
     // The layout copies oversamplingChoices, so the choices are filled first.
     apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "Rovurod3", createParameterLayout());
 
     // Made right after the tree, before anything has moved a parameter, so the "Default"
     // preset it writes restores every parameter to its default.
-    presetManager = std::make_unique<ProcessorPresetManager> (*this,
-                                                              *apvts,
-                                                              juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                                                                  .getChildFile ("Harrowgate/Presets/Rovurod3/"),
-                                                              ".rcp");
+    presetManager =
+        std::make_unique<ProcessorPresetManager> (*this, *apvts,
+                                                  juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                                                      .getChildFile ("Harrowgate/Presets/Rovurod3/"),
+                                                  ".rcp");
 
     inputGainParam = apvts->getRawParameterValue ("knob13");
     outputGainParam = apvts->getRawParameterValue ("knob14");
@@ -147,37 +146,67 @@ juce::AudioProcessorValueTreeState::ParameterLayout GuipluginAudioProcessor::cre
     layout.add (makeSwitch ("mswitcH power", "mswitcH Power", "mswitcH Power", true));
     layout.add (makeSwitch ("hswitcH power", "hswitcH Power", "hswitcH Power", true));
     layout.add (makeSwitch ("aswitcH power", "aswitcH Power", "aswitcH Power", true));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "os" },
-                                                              "OverSampling",
-                                                              oversamplingChoices,
-                                                              0,
-                                                              "Oversampling Factor"));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "os" }, "OverSampling",
+                                                              oversamplingChoices, 0, "Oversampling Factor"));
     return layout;
 }
 
 //==============================================================================
-const juce::String GuipluginAudioProcessor::getName() const { return "Rovurod3"; }
+const juce::String GuipluginAudioProcessor::getName() const
+{
+    return "Rovurod3";
+}
 
-double GuipluginAudioProcessor::getTailLengthSeconds() const { return 0.0; }
-bool GuipluginAudioProcessor::acceptsMidi() const { return false; }
-bool GuipluginAudioProcessor::producesMidi() const { return false; }
-bool GuipluginAudioProcessor::isMidiEffect() const { return false; }
+double GuipluginAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+bool GuipluginAudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+bool GuipluginAudioProcessor::producesMidi() const
+{
+    return false;
+}
+bool GuipluginAudioProcessor::isMidiEffect() const
+{
+    return false;
+}
 
-int GuipluginAudioProcessor::getNumPrograms() { return 1; }
-int GuipluginAudioProcessor::getCurrentProgram() { return 0; }
+int GuipluginAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+int GuipluginAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
 void GuipluginAudioProcessor::setCurrentProgram (int) {}
-const juce::String GuipluginAudioProcessor::getProgramName (int) { return {}; }
+const juce::String GuipluginAudioProcessor::getProgramName (int)
+{
+    return {};
+}
 void GuipluginAudioProcessor::changeProgramName (int, const juce::String&) {}
 
-bool GuipluginAudioProcessor::hasEditor() const { return true; }
+bool GuipluginAudioProcessor::hasEditor() const
+{
+    return true;
+}
 
 juce::AudioProcessorEditor* GuipluginAudioProcessor::createEditor()
 {
     return new GuipluginAudioProcessorEditor (*this);
 }
 
-juce::AudioProcessorValueTreeState& GuipluginAudioProcessor::getValueTreeState() { return *apvts; }
-ProcessorPresetManager& GuipluginAudioProcessor::getPresetManager() { return *presetManager; }
+juce::AudioProcessorValueTreeState& GuipluginAudioProcessor::getValueTreeState()
+{
+    return *apvts;
+}
+ProcessorPresetManager& GuipluginAudioProcessor::getPresetManager()
+{
+    return *presetManager;
+}
 
 bool GuipluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -227,9 +256,9 @@ void GuipluginAudioProcessor::reportLatencyFor (int oversamplingIndex)
 
 void GuipluginAudioProcessor::resetFilters()
 {
-    for (auto* filter : { &lowBandFilterLeft, &lowBandFilterRight, &midBandFilterLeft, &midBandFilterRight,
-                          &highBandFilterLeft, &highBandFilterRight, &lowCutFilterLeft, &lowCutFilterRight,
-                          &airBandFilterLeft, &airBandFilterRight })
+    for (auto* filter :
+         { &lowBandFilterLeft, &lowBandFilterRight, &midBandFilterLeft, &midBandFilterRight, &highBandFilterLeft,
+           &highBandFilterRight, &lowCutFilterLeft, &lowCutFilterRight, &airBandFilterLeft, &airBandFilterRight })
         filter->reset();
 }
 
@@ -244,11 +273,8 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBl
         for (size_t k = 1; k <= 3; ++k)
         {
             auto& slot = (*set)[k - 1];
-            slot = std::make_unique<juce::dsp::Oversampling<float>> (numChannels,
-                                                                     k,
-                                                                     juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                                                     true,
-                                                                     false);
+            slot = std::make_unique<juce::dsp::Oversampling<float>> (
+                numChannels, k, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
             slot->initProcessing ((size_t) samplesPerBlock << k);
         }
     }
@@ -284,12 +310,11 @@ void GuipluginAudioProcessor::releaseResources()
 //==============================================================================
 void GuipluginAudioProcessor::updateFilterCoefficients (double processingRate)
 {
-    const auto c = ChainCoefficients::make (processingRate,
-                                            { lowCutFreqParam->load(),
-                                              lowBandFreqParam->load(), lowBandQParam->load(), lowBandGainParam->load(),
-                                              midBandFreqParam->load(), midBandQParam->load(), midBandGainParam->load(),
-                                              highBandFreqParam->load(), highBandQParam->load(), highBandGainParam->load(),
-                                              airBandFreqParam->load(), airBandGainParam->load() });
+    const auto c = ChainCoefficients::make (
+        processingRate,
+        { lowCutFreqParam->load(), lowBandFreqParam->load(), lowBandQParam->load(), lowBandGainParam->load(),
+          midBandFreqParam->load(), midBandQParam->load(), midBandGainParam->load(), highBandFreqParam->load(),
+          highBandQParam->load(), highBandGainParam->load(), airBandFreqParam->load(), airBandGainParam->load() });
 
     // Assigning arrays reuses each filter's coefficient storage; the filter states are kept.
     *lowCutFilterLeft.coefficients = c.lowCut;
@@ -317,9 +342,7 @@ void GuipluginAudioProcessor::runChain (juce::dsp::AudioBlock<float>& block)
     const bool airOn = isOn (airBandOnParam);
 
     const auto drive = [curveB, heat] (float x)
-    {
-        return curveB ? DriveCurves::curveB (x, heat) : DriveCurves::curveA (x, heat);
-    };
+    { return curveB ? DriveCurves::curveB (x, heat) : DriveCurves::curveA (x, heat); };
 
     struct ChannelChain
     {
@@ -333,10 +356,10 @@ void GuipluginAudioProcessor::runChain (juce::dsp::AudioBlock<float>& block)
     };
 
     const auto numChains = juce::jmin (getTotalNumOutputChannels(), 2);
-    const ChannelChain chains[2] {
-        { lowCutFilterLeft, lowBandFilterLeft, midBandFilterLeft, highBandFilterLeft, airBandFilterLeft, *peakFollowers[0], outputMeterLeft[1] },
-        { lowCutFilterRight, lowBandFilterRight, midBandFilterRight, highBandFilterRight, airBandFilterRight, *peakFollowers[1], outputMeterRight[1] }
-    };
+    const ChannelChain chains[2] { { lowCutFilterLeft, lowBandFilterLeft, midBandFilterLeft, highBandFilterLeft,
+                                     airBandFilterLeft, *peakFollowers[0], outputMeterLeft[1] },
+                                   { lowCutFilterRight, lowBandFilterRight, midBandFilterRight, highBandFilterRight,
+                                     airBandFilterRight, *peakFollowers[1], outputMeterRight[1] } };
 
     const auto numSamples = block.getNumSamples();
 
@@ -348,13 +371,20 @@ void GuipluginAudioProcessor::runChain (juce::dsp::AudioBlock<float>& block)
             auto* data = block.getChannelPointer ((size_t) ch);
             auto x = data[i];
 
-            if (driveOn && ! driveAfter) x = drive (x);
-            if (lowCutOn)                x = chain.lowCut.processSample (x);
-            if (lowOn)                   x = chain.low.processSample (x);
-            if (midOn)                   x = chain.mid.processSample (x);
-            if (highOn)                  x = chain.high.processSample (x);
-            if (airOn)                   x = chain.air.processSample (x);
-            if (driveOn && driveAfter)   x = drive (x);
+            if (driveOn && ! driveAfter)
+                x = drive (x);
+            if (lowCutOn)
+                x = chain.lowCut.processSample (x);
+            if (lowOn)
+                x = chain.low.processSample (x);
+            if (midOn)
+                x = chain.mid.processSample (x);
+            if (highOn)
+                x = chain.high.processSample (x);
+            if (airOn)
+                x = chain.air.processSample (x);
+            if (driveOn && driveAfter)
+                x = drive (x);
 
             data[i] = x;
             chain.level.store (chain.follower.process (x));

@@ -2,10 +2,7 @@
 
 #include <cmath>
 
-PeakFollower::PeakFollower (float sampleRate)
-    : releaseCoefficient (releaseCoefficientFor (sampleRate, 0.1f))
-{
-}
+PeakFollower::PeakFollower (float sampleRate) : releaseCoefficient (releaseCoefficientFor (sampleRate, 0.1f)) {}
 
 void PeakFollower::prepare (float sampleRate)
 {

@@ -21,10 +21,10 @@ namespace
 }
 
 //==============================================================================
-PresetBox::PresetBox (ProcessorPresetManager& manager)
-    : presetManager (manager),
-      presetDirectory (manager.getPresetDirectory()),
-      fileExtension (manager.getFileExtension())
+PresetBox::PresetBox (ProcessorPresetManager& manager) :
+    presetManager (manager),
+    presetDirectory (manager.getPresetDirectory()),
+    fileExtension (manager.getFileExtension())
 {
     setTextWhenNothingSelected ("No Preset Selected");
     setTextWhenNoChoicesAvailable ("No Presets In Directory");
@@ -37,7 +37,11 @@ PresetBox::PresetBox (ProcessorPresetManager& manager)
         {
             juce::Component::SafePointer<PresetBox> box;
             bool previous;
-            ~RestoreIgnoring() { if (box != nullptr) box->ignoreCallbacks = previous; }
+            ~RestoreIgnoring()
+            {
+                if (box != nullptr)
+                    box->ignoreCallbacks = previous;
+            }
         };
 
         const RestoreIgnoring restore { this, ignoreCallbacks };
@@ -98,7 +102,8 @@ void PresetBox::addPresetsFromDirectory (juce::PopupMenu& menu, const juce::File
     addPresetsFromDirectory (menu, directory, visited);
 }
 
-void PresetBox::addPresetsFromDirectory (juce::PopupMenu& menu, const juce::File& directory, std::set<std::string>& visited)
+void PresetBox::addPresetsFromDirectory (juce::PopupMenu& menu, const juce::File& directory,
+                                         std::set<std::string>& visited)
 {
     std::vector<juce::File> presets;
 

@@ -14,8 +14,7 @@ bool presetFileComesBefore (const juce::File& first, const juce::File& second);
 // The preset menu: lists the preset folder (sub-folders as sub-menus), shows the current
 // preset's name with "*" once it has been changed, loads what the user picks, and carries
 // the save, delete, previous and next actions of the editor's preset bar.
-class PresetBox : public juce::ComboBox,
-                  public juce::ValueTree::Listener
+class PresetBox : public juce::ComboBox, public juce::ValueTree::Listener
 {
 public:
     explicit PresetBox (ProcessorPresetManager& presetManager);

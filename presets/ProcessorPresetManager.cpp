@@ -10,8 +10,8 @@ bool replaceFileAtomically (const juce::File& target, const juce::MemoryBlock& d
         return false;
 
     // Hidden, and without the preset extension, so that a leftover can never be listed as a preset.
-    const auto temporary = target.getParentDirectory()
-                               .getNonexistentChildFile ("." + target.getFileName(), ".saving", false);
+    const auto temporary =
+        target.getParentDirectory().getNonexistentChildFile ("." + target.getFileName(), ".saving", false);
     juce::TemporaryFile replacement (target, temporary);
 
     {
@@ -40,15 +40,16 @@ bool replaceFileAtomically (const juce::File& target, const juce::MemoryBlock& d
 ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorToUse,
                                                 juce::AudioProcessorValueTreeState& valueTreeStateToUse,
                                                 const juce::File& presetDirectoryToUse,
-                                                const juce::String& fileExtensionToUse)
-    : processor (processorToUse),
-      valueTreeState (valueTreeStateToUse),
-      presetDirectory (presetDirectoryToUse),
-      fileExtension (fileExtensionToUse)
+                                                const juce::String& fileExtensionToUse) :
+    processor (processorToUse),
+    valueTreeState (valueTreeStateToUse),
+    presetDirectory (presetDirectoryToUse),
+    fileExtension (fileExtensionToUse)
 {
     chooseSaveTarget = [this] (const juce::File& suggestedFile)
     {
-        juce::FileChooser chooser ("Choose output file location...", suggestedFile, "*" + fileExtension, true, false, nullptr);
+        juce::FileChooser chooser ("Choose output file location...", suggestedFile, "*" + fileExtension, true, false,
+                                   nullptr);
         return chooser.browseForFileToSave (true) ? chooser.getResult() : juce::File();
     };
 
@@ -150,7 +151,7 @@ void ProcessorPresetManager::loadPresetAt (int index, PresetBox* box)
     if (index == -1)
         return;
 
-    const auto file = juce::isPositiveAndBelow (index, presetFiles.size()) ? presetFiles.getReference (index)
-                                                                           : juce::File();
+    const auto file =
+        juce::isPositiveAndBelow (index, presetFiles.size()) ? presetFiles.getReference (index) : juce::File();
     loadPreset (file, box);
 }

@@ -11,10 +11,8 @@ class PresetBox;
 class ProcessorPresetManager
 {
 public:
-    ProcessorPresetManager (juce::AudioProcessor& processor,
-                            juce::AudioProcessorValueTreeState& valueTreeState,
-                            const juce::File& presetDirectory,
-                            const juce::String& fileExtension);
+    ProcessorPresetManager (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& valueTreeState,
+                            const juce::File& presetDirectory, const juce::String& fileExtension);
 
     // Saves the current state to file; an empty file asks the user for the target.
     // listenerToExclude (if any) does not hear the name and flag being set.

@@ -68,10 +68,9 @@ namespace probes
 
     inline bool sameColour (juce::Colour a, juce::Colour b, int tolerance = 0)
     {
-        return std::abs (a.getAlpha() - b.getAlpha()) <= tolerance
-            && std::abs (a.getRed() - b.getRed()) <= tolerance
-            && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+        return std::abs (a.getAlpha() - b.getAlpha()) <= tolerance && std::abs (a.getRed() - b.getRed()) <= tolerance
+               && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+               && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
     }
 
     inline bool samePixels (const juce::Image& a, const juce::Image& b)
@@ -92,12 +91,9 @@ namespace probes
     {
         const auto now = juce::Time::getCurrentTime();
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {},
-                                 juce::MouseInputSource::defaultPressure,
-                                 juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation,
-                                 juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY,
-                                 &c, &c, now, {}, now, 1, false);
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, &c, &c, now, {}, now, 1, false);
     }
 
     inline bool displayAvailable()
@@ -118,27 +114,18 @@ namespace probes
             content.setVisible (true);
         }
 
-        ~Window()
-        {
-            content.removeFromDesktop();
-        }
+        ~Window() { content.removeFromDesktop(); }
 
         juce::Component& component() { return content; }
 
-        void moveMouse (juce::Point<float> position, juce::ModifierKeys mods = {})
-        {
-            send (position, mods);
-        }
+        void moveMouse (juce::Point<float> position, juce::ModifierKeys mods = {}) { send (position, mods); }
 
         void press (juce::Point<float> position)
         {
             send (position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
         }
 
-        void release (juce::Point<float> position)
-        {
-            send (position, {});
-        }
+        void release (juce::Point<float> position) { send (position, {}); }
 
         void click (juce::Point<float> position)
         {
@@ -158,8 +145,7 @@ namespace probes
             if (auto* peer = content.getPeer())
                 peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
                                         juce::MouseInputSource::defaultPressure,
-                                        juce::MouseInputSource::defaultOrientation,
-                                        juce::Time::currentTimeMillis());
+                                        juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
         }
 
         Content content;
@@ -176,8 +162,16 @@ namespace probes
     struct RepaintCounter : juce::CachedComponentImage
     {
         void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { ++count; return true; }
-        bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
+        bool invalidateAll() override
+        {
+            ++count;
+            return true;
+        }
+        bool invalidate (const juce::Rectangle<int>&) override
+        {
+            ++count;
+            return true;
+        }
         void releaseResources() override {}
 
         int count = 0;
@@ -187,7 +181,7 @@ namespace probes
     {
         auto* counter = new RepaintCounter();
         c.setCachedComponentImage (counter);
-        counter->count = 0;  // installing it repaints once
+        counter->count = 0; // installing it repaints once
         return *counter;
     }
 }

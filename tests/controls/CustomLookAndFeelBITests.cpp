@@ -15,15 +15,11 @@ TEST (CustomLookAndFeelBI, ShowsTheCeilingFrameOfEachHalfOfTheSweep)
     };
 
     const Case cases[] = {
-        { -12.0, 64 },   // whole left half lit
-        { -0.2, 1 },
-        { -0.1, 0 },
-        { 0.0, 0 },      // middle of the range: nothing lit
-        { 0.1, 65 },     // the right half's first frame, still nothing lit
-        { 0.2, 66 },
-        { 4.3, 87 },
-        { 12.0, 128 },   // frame 129 is never reached
-        { 20.0, 128 },   // beyond the range: held at its end
+        { -12.0, 64 },                             // whole left half lit
+        { -0.2, 1 },   { -0.1, 0 }, { 0.0, 0 },    // middle of the range: nothing lit
+        { 0.1, 65 },                               // the right half's first frame, still nothing lit
+        { 0.2, 66 },   { 4.3, 87 }, { 12.0, 128 }, // frame 129 is never reached
+        { 20.0, 128 },                             // beyond the range: held at its end
         { -20.0, 64 },
     };
 
@@ -36,7 +32,7 @@ TEST (CustomLookAndFeelBI, ShowsTheCeilingFrameOfEachHalfOfTheSweep)
         EXPECT_EQ (bidirectionalKnobFrame (c.value, -12.0, 12.0), c.expectedFrame);
 
         if (c.value < -12.0 || c.value > 12.0)
-            continue;   // a slider never holds a value outside its range
+            continue; // a slider never holds a value outside its range
 
         const auto image = paintKnob (lookAndFeel, { -12.0, 12.0 }, c.value, 59);
         EXPECT_EQ (drawnBounds (image), juce::Rectangle<int> (0, 0, 59, 59));

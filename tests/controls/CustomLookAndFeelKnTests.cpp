@@ -8,7 +8,7 @@
 using namespace teststrips;
 
 // The plain and the reversed knob share their frame rule and differ only in their strip.
-template <typename LookAndFeel>
+template<typename LookAndFeel>
 class PlainKnobLookAndFeel : public testing::Test
 {
 protected:
@@ -27,12 +27,9 @@ TYPED_TEST (PlainKnobLookAndFeel, ShowsTheCeilingOf58StepsOfTheLinearPosition)
     };
 
     const Case cases[] = {
-        { 0.0, 0 },      // only the range start shows frame 0
-        { 0.1, 1 },
-        { 1.8, 2 },      // 1.044 steps: taken up, not to the nearest
-        { 50.0, 29 },
-        { 99.9, 58 },
-        { 100.0, 58 },   // frame 59 is never reached
+        { 0.0, 0 },                                // only the range start shows frame 0
+        { 0.1, 1 },   { 1.8, 2 },                  // 1.044 steps: taken up, not to the nearest
+        { 50.0, 29 }, { 99.9, 58 }, { 100.0, 58 }, // frame 59 is never reached
     };
 
     this->lookAndFeel.knobStrip = makeStrip (8, 8, plainKnobFrameCount);

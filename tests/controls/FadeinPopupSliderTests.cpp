@@ -38,7 +38,8 @@ namespace
         juce::Array<juce::Component*> result;
 
         for (auto* child : top.getChildren())
-            if (dynamic_cast<Bubble*> (child) == nullptr && std::find (known.begin(), known.end(), child) == known.end())
+            if (dynamic_cast<Bubble*> (child) == nullptr
+                && std::find (known.begin(), known.end(), child) == known.end())
                 result.add (child);
 
         return result;
@@ -116,11 +117,16 @@ TEST (FadeinPopupSlider, EachConstructorLeavesTheBubbleDetached)
     };
 
     const Case cases[] {
-        { "default", [] { return std::make_unique<FadeinPopupSlider>(); }, juce::Slider::LinearHorizontal, juce::Slider::TextBoxLeft },
-        { "named", [] { return std::make_unique<FadeinPopupSlider> ("knob"); }, juce::Slider::LinearHorizontal, juce::Slider::TextBoxLeft },
-        { "knob", [] { return std::make_unique<FadeinPopupSlider> (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox); },
+        { "default", [] { return std::make_unique<FadeinPopupSlider>(); }, juce::Slider::LinearHorizontal,
+          juce::Slider::TextBoxLeft },
+        { "named", [] { return std::make_unique<FadeinPopupSlider> ("knob"); }, juce::Slider::LinearHorizontal,
+          juce::Slider::TextBoxLeft },
+        { "knob",
+          []
+          { return std::make_unique<FadeinPopupSlider> (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox); },
           juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox },
-        { "fader", [] { return std::make_unique<FadeinPopupSlider> (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox); },
+        { "fader",
+          [] { return std::make_unique<FadeinPopupSlider> (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox); },
           juce::Slider::LinearHorizontal, juce::Slider::NoTextBox },
     };
 
@@ -148,8 +154,8 @@ TEST (FadeinPopupSlider, EntryPlacesTheBubbleToTheRightOfTheSlider)
     {
         const char* name;
         juce::Rectangle<int> sliderBounds;
-        float parentScale;              // the slider sits in a panel scaled like the editor's children
-        juce::Rectangle<int> expected;  // in the top-level component
+        float parentScale;             // the slider sits in a panel scaled like the editor's children
+        juce::Rectangle<int> expected; // in the top-level component
     };
 
     const Case cases[] {
@@ -247,7 +253,8 @@ TEST (FadeinPopupSlider, BubbleShowsTheCurrentValueTextInDarkOrangeOnBlack)
 {
     Hover hover;
     hover.slider.setRange (0.0, 1.0);
-    hover.slider.textFromValueFunction = [] (double v) { return v > 0.5 ? juce::String ("HIGH") : juce::String ("lo"); };
+    hover.slider.textFromValueFunction = [] (double v)
+    { return v > 0.5 ? juce::String ("HIGH") : juce::String ("lo"); };
     hover.slider.setValue (0.2, juce::dontSendNotification);
     hover.enter();
 
@@ -270,20 +277,23 @@ TEST (FadeinPopupSlider, BubbleShowsTheCurrentValueTextInDarkOrangeOnBlack)
     // Inside the outline every pixel is dark orange blended with black, and some are the full
     // text colour.
     const auto inside = body.reduced (2);
-    EXPECT_TRUE (probes::allPixelsIn (low, inside, [] (juce::Colour c)
-    {
-        return c.getAlpha() == 255 && c.getBlue() == 0 && std::abs (c.getGreen() - c.getRed() * 140 / 255) <= 2;
-    }));
+    EXPECT_TRUE (probes::allPixelsIn (low, inside,
+                                      [] (juce::Colour c) {
+                                          return c.getAlpha() == 255 && c.getBlue() == 0
+                                                 && std::abs (c.getGreen() - c.getRed() * 140 / 255) <= 2;
+                                      }));
     EXPECT_TRUE (probes::anyPixelIn (low, inside, [] (juce::Colour c) { return c.getRed() > 220; }));
 
     // The text comes from the slider's own text function and is centred in the body.
-    const auto lowText = probes::boundsWhere (low.getClippedImage (inside), [] (juce::Colour c) { return c.getRed() > 60; });
+    const auto lowText =
+        probes::boundsWhere (low.getClippedImage (inside), [] (juce::Colour c) { return c.getRed() > 60; });
     EXPECT_NEAR (lowText.getCentreX() + inside.getX(), body.getCentreX(), 2);
     EXPECT_NEAR (lowText.getCentreY() + inside.getY(), body.getCentreY(), 2);
 
     hover.slider.setValue (0.9, juce::dontSendNotification);
     const auto high = probes::snapshot (*bubble);
-    const auto highText = probes::boundsWhere (high.getClippedImage (inside), [] (juce::Colour c) { return c.getRed() > 60; });
+    const auto highText =
+        probes::boundsWhere (high.getClippedImage (inside), [] (juce::Colour c) { return c.getRed() > 60; });
     EXPECT_GT (highText.getWidth(), lowText.getWidth()) << "\"HIGH\" is wider than \"lo\"";
 
     hover.slider.setValue (0.2, juce::dontSendNotification);
@@ -293,7 +303,8 @@ TEST (FadeinPopupSlider, BubbleShowsTheCurrentValueTextInDarkOrangeOnBlack)
 TEST (FadeinPopupSlider, FitsAVeryLongValueTextIntoOneLine)
 {
     Hover hover;
-    hover.slider.textFromValueFunction = [] (double) { return juce::String ("an extremely long value text that cannot fit"); };
+    hover.slider.textFromValueFunction = [] (double)
+    { return juce::String ("an extremely long value text that cannot fit"); };
     hover.enter();
     auto* bubble = findBubble (hover.top);
     ASSERT_NE (bubble, nullptr);
@@ -301,7 +312,8 @@ TEST (FadeinPopupSlider, FitsAVeryLongValueTextIntoOneLine)
 
     const juce::Rectangle<int> body (15, 15, 50, 20);
     const auto image = probes::snapshot (*bubble);
-    const auto text = probes::boundsWhere (image.getClippedImage (body.reduced (2)), [] (juce::Colour c) { return c.getRed() > 60; });
+    const auto text =
+        probes::boundsWhere (image.getClippedImage (body.reduced (2)), [] (juce::Colour c) { return c.getRed() > 60; });
 
     EXPECT_FALSE (text.isEmpty());
     EXPECT_LE (text.getHeight(), 16) << "one line only";
@@ -314,11 +326,11 @@ TEST (FadeinPopupSlider, RepaintsTheAttachedBubbleOnEveryValueChange)
     hover.enter();
     auto* bubble = findBubble (hover.top);
     ASSERT_NE (bubble, nullptr);
-    traceFadeIn (*bubble, juce::Time::getMillisecondCounterHiRes());  // the fade repaints too
+    traceFadeIn (*bubble, juce::Time::getMillisecondCounterHiRes()); // the fade repaints too
 
     auto* counter = new probes::RepaintCounter();
     bubble->setCachedComponentImage (counter);
-    counter->count = 0;  // installing it repaints once
+    counter->count = 0; // installing it repaints once
 
     hover.slider.setValue (3.0, juce::sendNotificationSync);
     EXPECT_EQ (counter->count, 1);
@@ -342,7 +354,12 @@ TEST (FadeinPopupSlider, RepaintsTheAttachedBubbleOnEveryValueChange)
 
 TEST (FadeinPopupSlider, DestroysCleanlyInEitherState)
 {
-    struct Case { const char* name; int entries, exits; int msBeforeDestruction; };
+    struct Case
+    {
+        const char* name;
+        int entries, exits;
+        int msBeforeDestruction;
+    };
 
     const Case cases[] {
         { "never hovered", 0, 0, 0 },
@@ -371,7 +388,7 @@ TEST (FadeinPopupSlider, DestroysCleanlyInEitherState)
         slider.reset();
 
         EXPECT_EQ (top.getNumChildComponents(), 0);
-        probes::runMessageLoop (50);  // no animation step may reach the deleted bubble
+        probes::runMessageLoop (50); // no animation step may reach the deleted bubble
     }
 }
 
@@ -423,7 +440,8 @@ TEST (FadeinPopupSliderInAWindow, HoverFadesTheBubbleInAndOutWithTheMouse)
         if (snapshots.isEmpty() || juce::Time::getMillisecondCounterHiRes() - start > 3000)
             break;
 
-        noteProgress (shortestImpliedFadeMs, juce::Time::getMillisecondCounterHiRes() - start, 1.0f - snapshots[0]->getAlpha());
+        noteProgress (shortestImpliedFadeMs, juce::Time::getMillisecondCounterHiRes() - start,
+                      1.0f - snapshots[0]->getAlpha());
         probes::runMessageLoop (5);
     }
 
@@ -460,7 +478,7 @@ TEST (FadeinPopupSliderInAWindow, BubbleStaysDuringADragAndLeavesOnReleaseOutsid
     window.press ({ 150.0f, 150.0f });
     const juce::ModifierKeys held (juce::ModifierKeys::leftButtonModifier);
     window.moveMouse ({ 150.0f, 120.0f }, held);
-    window.moveMouse ({ 400.0f, 40.0f }, held);  // outside the slider, still dragging
+    window.moveMouse ({ 400.0f, 40.0f }, held); // outside the slider, still dragging
     probes::runMessageLoop (30);
 
     EXPECT_GT (slider.getValue(), 0.0);

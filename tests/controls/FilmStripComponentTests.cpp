@@ -88,7 +88,7 @@ TEST (FilmStripComponent, ItsTimerRepaintsTheWholeStripOnlyOnceItHasOne)
 
     strip.setFilmStrip (makeStrip (6, 4, 5), 5);
     probes::runMessageLoop (400);
-    EXPECT_GE (repaints.count, 2);   // about 12 at 30 a second
+    EXPECT_GE (repaints.count, 2); // about 12 at 30 a second
 
     strip.setCachedComponentImage (nullptr);
 }

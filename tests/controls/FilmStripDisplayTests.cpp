@@ -41,13 +41,13 @@ TEST (FilmStripDisplay, ShowsTheFrameOfItsValueThroughItsRange)
 
     const Case cases[] = {
         { 1.0, 0 },
-        { 1.5, 10 },    // 9.5 goes to the even frame
+        { 1.5, 10 }, // 9.5 goes to the even frame
         { 2.0, 19 },
         { 1.26, 5 },
-        { 0.5, 0 },     // below the range
-        { 3.0, 19 },    // above it
+        { 0.5, 0 },  // below the range
+        { 3.0, 19 }, // above it
         { std::numeric_limits<double>::quiet_NaN(), 0 },
-        { juce::var(), 0 },   // holding nothing reads as 0, below the range
+        { juce::var(), 0 }, // holding nothing reads as 0, below the range
     };
 
     FilmStripDisplay display (makeStrip (6, 4, 20), 20);
@@ -70,7 +70,7 @@ TEST (FilmStripDisplay, HonoursTheSkewOfItsRange)
     display.range = { 0.0f, 100.0f, 0.0f, 0.5f };
     display.value = 25.0;
 
-    EXPECT_EQ (shownFrame (display), 10);   // (0.25)^0.5 = 0.5 of the way
+    EXPECT_EQ (shownFrame (display), 10); // (0.25)^0.5 = 0.5 of the way
 }
 
 TEST (FilmStripDisplay, ShowsTheFirstFrameBeforeBindingAndNothingWithoutAStrip)

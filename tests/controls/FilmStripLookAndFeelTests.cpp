@@ -97,8 +97,8 @@ TEST (FilmStripLookAndFeel, ASliderPaintedBeforeTheStripIsSetShowsNothing)
 {
     FilmStripLookAndFeel lookAndFeel;
 
-    for (const auto& setup : { SliderSetup { rotary, 40, 40, { 0.0, 1.0 }, 0.3 },
-                               SliderSetup { horizontal, 260, 47, { 0.0, 1.0 }, 0.3 } })
+    for (const auto& setup :
+         { SliderSetup { rotary, 40, 40, { 0.0, 1.0 }, 0.3 }, SliderSetup { horizontal, 260, 47, { 0.0, 1.0 }, 0.3 } })
     {
         EXPECT_TRUE (drawnBounds (paintSlider (lookAndFeel, setup)).isEmpty());
     }

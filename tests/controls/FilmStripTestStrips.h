@@ -9,8 +9,7 @@ namespace teststrips
 {
     inline juce::Colour frameColour (int frame)
     {
-        return juce::Colour ((juce::uint8) ((frame % 16) * 16 + 8),
-                             (juce::uint8) ((frame / 16) * 16 + 8),
+        return juce::Colour ((juce::uint8) ((frame % 16) * 16 + 8), (juce::uint8) ((frame / 16) * 16 + 8),
                              (juce::uint8) 0xf8);
     }
 
@@ -61,8 +60,7 @@ namespace teststrips
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
                 if (image.getPixelAt (x, y).getAlpha() != 0)
-                    bounds = bounds.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
-                                              : bounds.getUnion ({ x, y, 1, 1 });
+                    bounds = bounds.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : bounds.getUnion ({ x, y, 1, 1 });
 
         return bounds;
     }
@@ -90,8 +88,8 @@ namespace teststrips
     }
 
     // A rotary knob drawn by the given look-and-feel at size x size.
-    inline juce::Image paintKnob (juce::LookAndFeel& lookAndFeel, juce::NormalisableRange<double> range,
-                                  double value, int size)
+    inline juce::Image paintKnob (juce::LookAndFeel& lookAndFeel, juce::NormalisableRange<double> range, double value,
+                                  int size)
     {
         juce::Slider knob (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
         knob.setLookAndFeel (&lookAndFeel);

@@ -35,25 +35,16 @@ TEST (FilmStrip, ChoosesTheNearestFrameWithHalvesToEvenAndClamps)
     };
 
     const Case cases[] = {
-        { 60, 0.0f, 0 },
-        { 60, 0.5f, 30 },   // 29.5 goes to the even neighbour
-        { 60, 1.0f, 59 },
-        { 5, 0.125f, 0 },   // 0.5
-        { 5, 0.375f, 2 },   // 1.5
-        { 5, 0.625f, 2 },   // 2.5
-        { 5, 0.875f, 4 },   // 3.5
-        { 5, 0.3f, 1 },     // 1.2 is not taken up to the next frame
-        { 5, 0.45f, 2 },    // 1.8 is not truncated
-        { 60, -0.2f, 0 },
-        { 60, 1.3f, 59 },
-        { 60, notANumber, 0 },
-        { 60, -infinity, 0 },
-        { 60, infinity, 59 },
-        { 60, 1.0e12f, 59 },   // far beyond the int range
-        { 60, -1.0e12f, 0 },
-        { 1, 0.0f, 0 },
-        { 1, 0.7f, 0 },
-        { 1, 5.0f, 0 },
+        { 60, 0.0f, 0 },      { 60, 0.5f, 30 }, // 29.5 goes to the even neighbour
+        { 60, 1.0f, 59 },     { 5, 0.125f, 0 }, // 0.5
+        { 5, 0.375f, 2 },                       // 1.5
+        { 5, 0.625f, 2 },                       // 2.5
+        { 5, 0.875f, 4 },                       // 3.5
+        { 5, 0.3f, 1 },                         // 1.2 is not taken up to the next frame
+        { 5, 0.45f, 2 },                        // 1.8 is not truncated
+        { 60, -0.2f, 0 },     { 60, 1.3f, 59 },    { 60, notANumber, 0 }, { 60, -infinity, 0 },
+        { 60, infinity, 59 }, { 60, 1.0e12f, 59 }, // far beyond the int range
+        { 60, -1.0e12f, 0 },  { 1, 0.0f, 0 },      { 1, 0.7f, 0 },        { 1, 5.0f, 0 },
     };
 
     for (const auto& c : cases)
@@ -77,7 +68,7 @@ TEST (FilmStrip, FrameRectangleFollowsTheTruncatedFrameHeight)
 TEST (FilmStrip, RowsLeftOverAtTheBottomAreNeverShown)
 {
     FilmStrip strip;
-    strip.setImage (makeStrip (6, 4, 5, 3), 5);   // 23 rows high, frames 4 rows each
+    strip.setImage (makeStrip (6, 4, 5, 3), 5); // 23 rows high, frames 4 rows each
 
     EXPECT_EQ (frameDrawnAtNaturalSize (strip, 1.0f), 4);
     EXPECT_EQ (frameDrawnAtNaturalSize (strip, 0.0f), 0);
@@ -91,7 +82,7 @@ TEST (FilmStrip, ScalesTheFrameToFillTheAreaExactly)
     auto canvas = blankCanvas (40, 30);
     {
         juce::Graphics g (canvas);
-        strip.drawAtProportion (0.5f, g, { 3, 2, 25, 7 });   // neither the aspect nor the size kept
+        strip.drawAtProportion (0.5f, g, { 3, 2, 25, 7 }); // neither the aspect nor the size kept
     }
 
     EXPECT_EQ (drawnBounds (canvas), juce::Rectangle<int> (3, 2, 25, 7));

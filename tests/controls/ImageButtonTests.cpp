@@ -41,22 +41,29 @@ namespace
 
     // Every pixel inside area has the colour and every pixel outside it is untouched. A stretched
     // frame may be resampled a little along its far edges, hence the tolerance.
-    void expectOnlyAreaFilledWith (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 0)
+    void expectOnlyAreaFilledWith (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour,
+                                   int tolerance = 0)
     {
         EXPECT_EQ (probes::drawnBounds (image), area);
-        EXPECT_TRUE (probes::allPixelsIn (image, area, [&] (juce::Colour c) { return probes::sameColour (c, colour, tolerance); }))
-            << "colour at the area's centre: " << image.getPixelAt (area.getCentreX(), area.getCentreY()).toDisplayString (true);
+        EXPECT_TRUE (probes::allPixelsIn (image, area,
+                                          [&] (juce::Colour c) { return probes::sameColour (c, colour, tolerance); }))
+            << "colour at the area's centre: "
+            << image.getPixelAt (area.getCentreX(), area.getCentreY()).toDisplayString (true);
     }
 }
 
 TEST (ImageButtonFrames, SplitsTheImageIntoTwoEqualFrames)
 {
-    struct Case { int width, height; juce::Rectangle<int> upper, lower; };
+    struct Case
+    {
+        int width, height;
+        juce::Rectangle<int> upper, lower;
+    };
 
     const Case cases[] {
         { 28, 56, { 0, 0, 28, 28 }, { 0, 28, 28, 28 } },
         { 94, 106, { 0, 0, 94, 53 }, { 0, 53, 94, 53 } },
-        { 28, 57, { 0, 0, 28, 28 }, { 0, 28, 28, 28 } },  // the last row belongs to no frame
+        { 28, 57, { 0, 0, 28, 28 }, { 0, 28, 28, 28 } }, // the last row belongs to no frame
         { 28, 1, { 0, 0, 28, 0 }, { 0, 0, 28, 0 } },
     };
 
@@ -86,8 +93,20 @@ TEST (RezuzOdidudoSimpleButton, StretchesTheFrameOfItsStateIntoTheUpperHalf)
         { "at rest", 56, 112, twoFrameImage (28, 28), juce::Button::buttonNormal, upperColour, { 0, 0, 56, 56 } },
         { "held down", 56, 112, twoFrameImage (28, 28), juce::Button::buttonDown, lowerColour, { 0, 0, 56, 56 } },
         { "hovered", 56, 112, twoFrameImage (28, 28), juce::Button::buttonOver, upperColour, { 0, 0, 56, 56 } },
-        { "odd height, held down", 56, 112, twoFrameImage (28, 28, 1), juce::Button::buttonDown, lowerColour, { 0, 0, 56, 56 } },
-        { "wide bounds of odd height", 100, 41, twoFrameImage (28, 28), juce::Button::buttonNormal, upperColour, { 0, 0, 100, 20 } },
+        { "odd height, held down",
+          56,
+          112,
+          twoFrameImage (28, 28, 1),
+          juce::Button::buttonDown,
+          lowerColour,
+          { 0, 0, 56, 56 } },
+        { "wide bounds of odd height",
+          100,
+          41,
+          twoFrameImage (28, 28),
+          juce::Button::buttonNormal,
+          upperColour,
+          { 0, 0, 100, 20 } },
     };
 
     for (const auto& c : cases)
@@ -131,11 +150,39 @@ TEST (Retrotogglebutton, DrawsTheFrameOfItsToggleStateAtNaturalSize)
     const Case cases[] {
         { "off", 94, 53, twoFrameImage (94, 53), false, juce::Button::buttonNormal, { 0, 0, 94, 53 }, upperColour },
         { "on", 94, 53, twoFrameImage (94, 53), true, juce::Button::buttonNormal, { 0, 0, 94, 53 }, lowerColour },
-        { "off while held down", 94, 53, twoFrameImage (94, 53), false, juce::Button::buttonDown, { 0, 0, 94, 53 }, upperColour },
-        { "on while hovered", 94, 53, twoFrameImage (94, 53), true, juce::Button::buttonOver, { 0, 0, 94, 53 }, lowerColour },
+        { "off while held down",
+          94,
+          53,
+          twoFrameImage (94, 53),
+          false,
+          juce::Button::buttonDown,
+          { 0, 0, 94, 53 },
+          upperColour },
+        { "on while hovered",
+          94,
+          53,
+          twoFrameImage (94, 53),
+          true,
+          juce::Button::buttonOver,
+          { 0, 0, 94, 53 },
+          lowerColour },
         // The 41 x 41 frame is not shrunk into 40 x 40: its marked last column and row fall outside.
-        { "frame larger than the bounds", 40, 40, marked, true, juce::Button::buttonNormal, { 0, 0, 40, 40 }, lowerColour },
-        { "odd height, on", 28, 28, twoFrameImage (28, 28, 1), true, juce::Button::buttonNormal, { 0, 0, 28, 28 }, lowerColour },
+        { "frame larger than the bounds",
+          40,
+          40,
+          marked,
+          true,
+          juce::Button::buttonNormal,
+          { 0, 0, 40, 40 },
+          lowerColour },
+        { "odd height, on",
+          28,
+          28,
+          twoFrameImage (28, 28, 1),
+          true,
+          juce::Button::buttonNormal,
+          { 0, 0, 28, 28 },
+          lowerColour },
     };
 
     for (const auto& c : cases)
@@ -179,7 +226,13 @@ TEST (Retrotogglebutton, ChangesFrameWhenItsStateIsSetWithoutAClick)
 
 TEST (ImageButtons, DrawNothingWithoutAFrameToShow)
 {
-    struct Case { const char* name; juce::Image image; int width, height; bool forSwitch; };
+    struct Case
+    {
+        const char* name;
+        juce::Image image;
+        int width, height;
+        bool forSwitch;
+    };
 
     const Case cases[] {
         { "no image", juce::Image(), 56, 112, true },

@@ -28,14 +28,10 @@ TEST (MeterComponent, ClipsOnlyStrictlyAboveFullScale)
     };
 
     const Case cases[] = {
-        { 0.0f, 1.0f, false },
-        { 0.0f, 1.0001f, true },
-        { 1.5f, 0.0f, true },
-        { notANumber, 0.0f, false },
-        { 0.0f, notANumber, false },
-        { notANumber, 2.0f, true },
-        { -3.0f, -1.0f, false },
-        { std::numeric_limits<float>::infinity(), 0.0f, true },
+        { 0.0f, 1.0f, false },       { 0.0f, 1.0001f, true },
+        { 1.5f, 0.0f, true },        { notANumber, 0.0f, false },
+        { 0.0f, notANumber, false }, { notANumber, 2.0f, true },
+        { -3.0f, -1.0f, false },     { std::numeric_limits<float>::infinity(), 0.0f, true },
     };
 
     for (const auto& c : cases)
@@ -55,10 +51,8 @@ TEST (MeterComponent, ItsTimerShowsAndHidesEachPairsIndicator)
 
     // Each step flips at least one indicator, so a missed tick or a swapped pair shows.
     const Step steps[] = {
-        { 0.0f, 1.0001f, 0.0f, 0.0f, true, false },
-        { 0.0f, 1.0f, 0.0f, 1.0001f, false, true },
-        { 1.5f, 0.0f, 0.0f, 1.0f, true, false },
-        { notANumber, 0.0f, 1.5f, 0.0f, false, true },
+        { 0.0f, 1.0001f, 0.0f, 0.0f, true, false },     { 0.0f, 1.0f, 0.0f, 1.0001f, false, true },
+        { 1.5f, 0.0f, 0.0f, 1.0f, true, false },        { notANumber, 0.0f, 1.5f, 0.0f, false, true },
         { 0.0f, 0.0f, notANumber, 0.0f, false, false },
     };
 
@@ -72,8 +66,8 @@ TEST (MeterComponent, ItsTimerShowsAndHidesEachPairsIndicator)
 
     for (const auto& s : steps)
     {
-        SCOPED_TRACE (juce::String (s.left0) + ", " + juce::String (s.left1) + " / "
-                      + juce::String (s.right0) + ", " + juce::String (s.right1));
+        SCOPED_TRACE (juce::String (s.left0) + ", " + juce::String (s.left1) + " / " + juce::String (s.right0) + ", "
+                      + juce::String (s.right1));
         left[0] = s.left0;
         left[1] = s.left1;
         right[0] = s.right0;

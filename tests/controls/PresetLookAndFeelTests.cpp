@@ -48,11 +48,46 @@ TEST (PresetMenuRules, LaysOutAMenuItem)
     };
 
     const Case cases[] {
-        { "full width", { 0, 0, 800, 22 }, false, 0.0f, { 1, 1, 798, 20 }, { 6, 1, 15, 20 }, { 9, 1, 9, 20 }, { 21, 1, 770, 20 } },
-        { "second item", { 0, 22, 800, 22 }, false, 0.0f, { 1, 23, 798, 20 }, { 6, 23, 15, 20 }, { 9, 23, 9, 20 }, { 21, 23, 770, 20 } },
-        { "narrow: smaller side inset", { 0, 0, 60, 22 }, false, 0.0f, { 1, 1, 58, 20 }, { 4, 1, 15, 20 }, { 7, 1, 9, 20 }, { 19, 1, 34, 20 } },
-        { "sub-menu", { 0, 0, 800, 22 }, true, 7.5f, { 1, 1, 798, 20 }, { 6, 1, 15, 20 }, { 9, 1, 9, 20 }, { 21, 1, 763, 20 } },
-        { "tiny: sizes stop at zero", { 0, 0, 10, 4 }, true, 7.5f, { 1, 1, 8, 2 }, { 1, 1, 8, 2 }, { 2.6f, 1, 4.8f, 2 }, { 9, 1, 0, 2 } },
+        { "full width",
+          { 0, 0, 800, 22 },
+          false,
+          0.0f,
+          { 1, 1, 798, 20 },
+          { 6, 1, 15, 20 },
+          { 9, 1, 9, 20 },
+          { 21, 1, 770, 20 } },
+        { "second item",
+          { 0, 22, 800, 22 },
+          false,
+          0.0f,
+          { 1, 23, 798, 20 },
+          { 6, 23, 15, 20 },
+          { 9, 23, 9, 20 },
+          { 21, 23, 770, 20 } },
+        { "narrow: smaller side inset",
+          { 0, 0, 60, 22 },
+          false,
+          0.0f,
+          { 1, 1, 58, 20 },
+          { 4, 1, 15, 20 },
+          { 7, 1, 9, 20 },
+          { 19, 1, 34, 20 } },
+        { "sub-menu",
+          { 0, 0, 800, 22 },
+          true,
+          7.5f,
+          { 1, 1, 798, 20 },
+          { 6, 1, 15, 20 },
+          { 9, 1, 9, 20 },
+          { 21, 1, 763, 20 } },
+        { "tiny: sizes stop at zero",
+          { 0, 0, 10, 4 },
+          true,
+          7.5f,
+          { 1, 1, 8, 2 },
+          { 1, 1, 8, 2 },
+          { 2.6f, 1, 4.8f, 2 },
+          { 9, 1, 0, 2 } },
     };
 
     for (const auto& c : cases)
@@ -91,7 +126,8 @@ TEST (PresetLookAndFeel, ComboBoxFontIsTheEmbeddedFontAtThirtyWhateverTheBoxSize
     ASSERT_TRUE (expectedName.isNotEmpty());
     ASSERT_NE (expectedName, juce::Font().getTypefacePtr()->getName());
 
-    for (const auto& bounds : { juce::Rectangle<int> (0, 0, 100, 60), juce::Rectangle<int> (0, 0, 400, 20), juce::Rectangle<int> (0, 0, 900, 200) })
+    for (const auto& bounds : { juce::Rectangle<int> (0, 0, 100, 60), juce::Rectangle<int> (0, 0, 400, 20),
+                                juce::Rectangle<int> (0, 0, 900, 200) })
     {
         BoxOnLookAndFeel b;
         b.box.setBounds (bounds);
@@ -124,8 +160,10 @@ TEST (PresetLookAndFeel, ComboBoxShowsOnlyItsTextAndArrow)
     EXPECT_TRUE (probes::allPixelsIn (image, { 299, 0, 1, 60 }, transparent));
     EXPECT_TRUE (probes::allPixelsIn (image, { 150, 0, 110, 60 }, transparent));
 
-    EXPECT_TRUE (probes::anyPixelIn (image, { 0, 0, 150, 60 }, [] (juce::Colour c) { return c.getAlpha() > 128; })) << "the text";
-    EXPECT_TRUE (probes::anyPixelIn (image, { 270, 0, 30, 60 }, [] (juce::Colour c) { return c.getAlpha() > 128; })) << "the arrow";
+    EXPECT_TRUE (probes::anyPixelIn (image, { 0, 0, 150, 60 }, [] (juce::Colour c) { return c.getAlpha() > 128; }))
+        << "the text";
+    EXPECT_TRUE (probes::anyPixelIn (image, { 270, 0, 30, 60 }, [] (juce::Colour c) { return c.getAlpha() > 128; }))
+        << "the arrow";
 }
 
 TEST (PresetLookAndFeel, PaintsTheMenuBackgroundWarmBrownWithSquareCorners)
@@ -138,7 +176,8 @@ TEST (PresetLookAndFeel, PaintsTheMenuBackgroundWarmBrownWithSquareCorners)
     }
 
     EXPECT_EQ (probes::drawnBounds (image), juce::Rectangle<int> (0, 0, 120, 80));
-    EXPECT_TRUE (probes::allPixelsIn (image, { 0, 0, 120, 80 }, [] (juce::Colour c) { return c == juce::Colour (0xff706145u); }));
+    EXPECT_TRUE (probes::allPixelsIn (image, { 0, 0, 120, 80 },
+                                      [] (juce::Colour c) { return c == juce::Colour (0xff706145u); }));
 }
 
 TEST (PresetLookAndFeel, DrawsMenuItemsInTheirState)
@@ -158,7 +197,7 @@ TEST (PresetLookAndFeel, DrawsMenuItemsInTheirState)
         { "disabled and highlighted: no fill, not dimmed", true, false, false, false },
     };
 
-    const juce::Rectangle<int> area (0, 22, 800, 22);  // the second item of a menu
+    const juce::Rectangle<int> area (0, 22, 800, 22); // the second item of a menu
     const auto text = juce::String ("Warm Preset");
     const auto embeddedFont = juce::Font (embeddedTypeface()).withHeight (14.0f);
 
@@ -169,18 +208,21 @@ TEST (PresetLookAndFeel, DrawsMenuItemsInTheirState)
         const auto arrowHeight = 0.6f * lookAndFeel.getPopupMenuFont().getAscent();
         const auto layout = PresetMenuRules::layoutItem (area, c.subMenu, arrowHeight);
         const auto arrowLayout = PresetMenuRules::layoutItem (area, true, arrowHeight);
-        const auto arrowZone = juce::Rectangle<float>::leftTopRightBottom (arrowLayout.arrowTop.x - 1.0f, arrowLayout.arrowTop.y - 1.0f,
-                                                                          arrowLayout.arrowTip.x + 2.0f, arrowLayout.arrowBottom.y + 2.0f)
-                                   .getSmallestIntegerContainer();
+        const auto arrowZone =
+            juce::Rectangle<float>::leftTopRightBottom (arrowLayout.arrowTop.x - 1.0f, arrowLayout.arrowTop.y - 1.0f,
+                                                        arrowLayout.arrowTip.x + 2.0f, arrowLayout.arrowBottom.y + 2.0f)
+                .getSmallestIntegerContainer();
 
         auto image = probes::blank (800, 44);
         {
             juce::Graphics g (image);
-            lookAndFeel.drawPopupMenuItem (g, area, false, c.active, c.highlighted, c.ticked, c.subMenu, text, {}, nullptr, nullptr);
+            lookAndFeel.drawPopupMenuItem (g, area, false, c.active, c.highlighted, c.ticked, c.subMenu, text, {},
+                                           nullptr, nullptr);
         }
 
         const auto filled = c.highlighted && c.active;
-        EXPECT_TRUE (probes::allPixelsIn (image, { 0, 0, 800, 22 }, [] (juce::Colour p) { return p.getAlpha() == 0; })) << "outside its area";
+        EXPECT_TRUE (probes::allPixelsIn (image, { 0, 0, 800, 22 }, [] (juce::Colour p) { return p.getAlpha() == 0; }))
+            << "outside its area";
         EXPECT_EQ (image.getPixelAt (0, 22).getAlpha(), 0) << "the fill is inset by one";
         EXPECT_EQ (image.getPixelAt (2, 24), filled ? juce::Colour (0xff3c3325u) : juce::Colour());
         EXPECT_EQ (image.getPixelAt (797, 42), filled ? juce::Colour (0xff3c3325u) : juce::Colour());
@@ -227,7 +269,7 @@ TEST (PresetLookAndFeel, DrawsTheWholeItemExactly)
     // (6, 23, 15, 20) with the tick fitted into its middle 9 units, text from x 21.
     const juce::Rectangle<int> area (0, 22, 800, 22);
     const auto text = juce::String ("Warm Preset");
-    const juce::Font menuFont (17.0f);   // the framework's popup-menu font, which sizes the arrow
+    const juce::Font menuFont (17.0f); // the framework's popup-menu font, which sizes the arrow
     const auto a = 0.6f * menuFont.getAscent();
     const auto arrowX = (float) (794 - (int) a);
     const auto cy = 23.0f + 10.0f;
@@ -239,7 +281,8 @@ TEST (PresetLookAndFeel, DrawsTheWholeItemExactly)
         auto image = probes::blank (800, 44);
         {
             juce::Graphics g (image);
-            lookAndFeel.drawPopupMenuItem (g, area, false, true, c.highlighted, c.ticked, c.subMenu, text, {}, nullptr, nullptr);
+            lookAndFeel.drawPopupMenuItem (g, area, false, true, c.highlighted, c.ticked, c.subMenu, text, {}, nullptr,
+                                           nullptr);
         }
 
         auto expected = probes::blank (800, 44);

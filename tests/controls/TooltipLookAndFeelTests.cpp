@@ -9,7 +9,10 @@ namespace
     const juce::Colour fill { 0xe6000000u };
 
     // Text pixels are white; the fill is black and the outline a faint white over it.
-    bool isText (juce::Colour c) { return c.getRed() > 128; }
+    bool isText (juce::Colour c)
+    {
+        return c.getRed() > 128;
+    }
 
     juce::Image drawTip (const juce::String& text, int width, int height)
     {
@@ -68,7 +71,8 @@ TEST (CustomLookAndFeelTT, MeasuresAShortTipOnOneLine)
 
         // The parent area plays no part, however small.
         EXPECT_EQ (lookAndFeel.getTooltipBounds (tip, { 1000, 500 }, { 0, 0, 100, 100 }),
-                   juce::Rectangle<int> (950, 550, width + 20, 40)) << tip;
+                   juce::Rectangle<int> (950, 550, width + 20, 40))
+            << tip;
     }
 }
 
@@ -98,7 +102,9 @@ TEST (CustomLookAndFeelTT, WrapsALongTipAtTheWrappingWidth)
         const auto textHeight = (int) layout.getHeight();
         ASSERT_LT (textHeight, 180) << tip;
 
-        EXPECT_EQ (lookAndFeel.getTooltipBounds (tip, { 300, 200 }, {}), juce::Rectangle<int> (250, 250, 275, textHeight + 20)) << tip;
+        EXPECT_EQ (lookAndFeel.getTooltipBounds (tip, { 300, 200 }, {}),
+                   juce::Rectangle<int> (250, 250, 275, textHeight + 20))
+            << tip;
     }
 
     const auto veryLong = lookAndFeel.getTooltipBounds (words (200), { 300, 200 }, { 0, 0, 1920, 1080 });
@@ -115,7 +121,8 @@ TEST (CustomLookAndFeelTT, DrawsADarkBoxWithAFaintOutlineAndOneLineOfWhiteText)
     EXPECT_EQ (image.getPixelAt (2, 20), fill);
 
     // The outline runs along the edges.
-    for (const auto& edge : { juce::Point<int> (60, 0), juce::Point<int> (60, 39), juce::Point<int> (0, 20), juce::Point<int> (119, 20) })
+    for (const auto& edge :
+         { juce::Point<int> (60, 0), juce::Point<int> (60, 39), juce::Point<int> (0, 20), juce::Point<int> (119, 20) })
     {
         const auto c = image.getPixelAt (edge.x, edge.y);
         EXPECT_GT (c.getRed(), 10) << edge.toString();
@@ -134,11 +141,15 @@ TEST (CustomLookAndFeelTT, DrawsADarkBoxWithAFaintOutlineAndOneLineOfWhiteText)
 
 TEST (CustomLookAndFeelTT, DrawsExactlyTheBoxOutlineAndTextOfItsStyle)
 {
-    struct Case { const char* text; int width, height; };
+    struct Case
+    {
+        const char* text;
+        int width, height;
+    };
 
     const Case cases[] {
-        { "", 120, 40 },                            // fill and outline alone
-        { "A tip of moderate length", 120, 40 },    // squeezed into its room
+        { "", 120, 40 },                         // fill and outline alone
+        { "A tip of moderate length", 120, 40 }, // squeezed into its room
         { "Gain", 66, 40 },
         { "word0 word1 word2 word3 word4 word5 word6 word7 word8 word9 word10", 275, 86 },
     };

@@ -14,8 +14,7 @@ namespace
     // The component as it paints itself at its own size (its transform plays no part).
     juce::Image snapshotOf (juce::Component& c)
     {
-        return renderImage (c.getWidth(), c.getHeight(), [&] (juce::Graphics& g)
-                            { c.paintEntireComponent (g, true); });
+        return renderImage (c.getWidth(), c.getHeight(), [&] (juce::Graphics& g) { c.paintEntireComponent (g, true); });
     }
 
     // Frame `frame` of a strip of `numFrames` frames, drawn into a width x height area.
@@ -23,8 +22,10 @@ namespace
     {
         const auto strip = resourceImage (resourceName);
         const auto frameHeight = strip.getHeight() / numFrames;
-        return renderImage (width, height, [&] (juce::Graphics& g)
-                            { g.drawImage (strip, 0, 0, width, height, 0, frame * frameHeight, strip.getWidth(), frameHeight); });
+        return renderImage (
+            width, height,
+            [&] (juce::Graphics& g)
+            { g.drawImage (strip, 0, 0, width, height, 0, frame * frameHeight, strip.getWidth(), frameHeight); });
     }
 
     juce::MouseEvent mouseEventOn (juce::Component& c, juce::ModifierKeys mods, int numberOfClicks)
@@ -32,19 +33,16 @@ namespace
         const auto centre = c.getLocalBounds().getCentre().toFloat();
         const auto now = juce::Time::getCurrentTime();
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, mods,
-                                 juce::MouseInputSource::defaultPressure,
-                                 juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation,
-                                 juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY,
-                                 &c, &c, now, centre, now, numberOfClicks, false);
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, &c, &c, now, centre, now, numberOfClicks, false);
     }
 
-    template <typename Predicate>
+    template<typename Predicate>
     bool waitFor (Predicate&& done, int timeoutMs = 2000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
-        while (!done() && juce::Time::getMillisecondCounter() < end)
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! done() && juce::Time::getMillisecondCounter() < end)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         return done();
     }
@@ -56,14 +54,14 @@ TEST_F (EditorTest, AFreshInstanceShowsTheParameterDefaults)
 
     EXPECT_EQ (child<juce::ComboBox> (oversamplingIndex).getText(), "off");
 
-    const bool switchOn[] = {false, true, true, false, true, true, true, true, false};
+    const bool switchOn[] = { false, true, true, false, true, true, true, true, false };
     for (int i = 0; i < 9; ++i)
     {
         auto& button = child<Retrotogglebutton> (22 + i);
         EXPECT_EQ (button.getToggleState(), switchOn[i]) << button.getName();
     }
 
-    const float knobDefaults[] = {50, 100, 1000, 8000, 0, 0, 0, 0, 0.1f, 0.1f, 0.1f, 30, 0, 0, 100, 1};
+    const float knobDefaults[] = { 50, 100, 1000, 8000, 0, 0, 0, 0, 0.1f, 0.1f, 0.1f, 30, 0, 0, 100, 1 };
     for (int k = 0; k < 16; ++k)
         EXPECT_NEAR (child<juce::Slider> (k).getValue(), knobDefaults[k], 1.0e-4) << "knob" << k + 1;
 }
@@ -104,8 +102,7 @@ TEST_F (EditorTest, TheOversamplingBoxAndOsFollowEachOther)
 
     // Picking from the menu changes the selection with an asynchronous notification.
     box.setSelectedId (4);
-    EXPECT_TRUE (waitFor ([&]
-                          { return parameterValue ("os") == 3.0f; }));
+    EXPECT_TRUE (waitFor ([&] { return parameterValue ("os") == 3.0f; }));
     EXPECT_EQ (box.getText(), "8x");
 }
 
@@ -125,8 +122,7 @@ TEST_F (EditorTest, ThePowerSwitchShowsItsParameterAndAClickTurnsItBackOn)
     EXPECT_EQ (countDifferingPixels (snapshotOf (power), offFrame), 0);
 
     power.triggerClick();
-    EXPECT_TRUE (waitFor ([&]
-                          { return parameterValue ("poweR power") == 1.0f; }));
+    EXPECT_TRUE (waitFor ([&] { return parameterValue ("poweR power") == 1.0f; }));
     EXPECT_TRUE (power.getToggleState());
     EXPECT_EQ (countDifferingPixels (snapshotOf (power), onFrame), 0);
 }
@@ -135,8 +131,8 @@ TEST_F (EditorTest, EverySwitchTogglesItsOwnParameter)
 {
     openEditor();
 
-    const char* const ids[] = {"driveType power", "prePost power", "poweR power", "dswitcH power", "lswitcH power",
-                               "mswitcH power", "hswitcH power", "aswitcH power", "lcutswitcH power"};
+    const char* const ids[] = { "driveType power", "prePost power", "poweR power",   "dswitcH power",   "lswitcH power",
+                                "mswitcH power",   "hswitcH power", "aswitcH power", "lcutswitcH power" };
 
     for (int i = 0; i < 9; ++i)
     {
@@ -144,7 +140,7 @@ TEST_F (EditorTest, EverySwitchTogglesItsOwnParameter)
         auto& button = child<Retrotogglebutton> (22 + i);
         const auto before = parameterValue (ids[i]);
 
-        button.setToggleState (!button.getToggleState(), juce::sendNotificationSync);
+        button.setToggleState (! button.getToggleState(), juce::sendNotificationSync);
         EXPECT_EQ (parameterValue (ids[i]), before > 0.5f ? 0.0f : 1.0f);
 
         // No other switch moved.
@@ -156,7 +152,7 @@ TEST_F (EditorTest, EverySwitchTogglesItsOwnParameter)
             EXPECT_EQ (child<Retrotogglebutton> (22 + j).getToggleState(), parameterValue (ids[j]) > 0.5f) << ids[j];
         }
 
-        button.setToggleState (!button.getToggleState(), juce::sendNotificationSync);
+        button.setToggleState (! button.getToggleState(), juce::sendNotificationSync);
         EXPECT_EQ (parameterValue (ids[i]), before);
     }
 }
@@ -170,7 +166,7 @@ TEST_F (EditorTest, ADoubleClickOrAnAltClickResetsAKnobToItsDefault)
         float defaultValue;
     };
 
-    const ResetCase cases[] = {{1, 180.0f, 50.0f}, {12, 70.0f, 30.0f}, {16, 1.8f, 1.0f}};
+    const ResetCase cases[] = { { 1, 180.0f, 50.0f }, { 12, 70.0f, 30.0f }, { 16, 1.8f, 1.0f } };
 
     openEditor();
 
@@ -187,7 +183,8 @@ TEST_F (EditorTest, ADoubleClickOrAnAltClickResetsAKnobToItsDefault)
         EXPECT_NEAR (knob.getValue(), c.defaultValue, 1.0e-4);
 
         setParameter (id, c.changedTo);
-        const auto altClick = mouseEventOn (knob, juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier), 1);
+        const auto altClick = mouseEventOn (
+            knob, juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier), 1);
         knob.mouseDown (altClick);
         knob.mouseUp (altClick);
         EXPECT_NEAR (parameterValue (id), c.defaultValue, 1.0e-4);
@@ -310,7 +307,6 @@ TEST_F (EditorPresetBar, SaveAsksWhereToSave)
     } watcher (dialogTitle);
 
     click (saveIndex);
-    EXPECT_TRUE (waitFor ([&]
-                          { return dialogTitle.isNotEmpty(); }));
+    EXPECT_TRUE (waitFor ([&] { return dialogTitle.isNotEmpty(); }));
     EXPECT_EQ (dialogTitle, "Choose output file location...");
 }

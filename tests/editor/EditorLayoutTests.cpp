@@ -25,41 +25,41 @@ namespace
 
     // The editor's children in adding order (back to front) with their design rectangles.
     const DesignChild designChildren[] = {
-        {Kind::knob, "knob1", {726, 452, 137, 138}},
-        {Kind::knob, "knob2", {1013, 452, 137, 138}},
-        {Kind::knob, "knob3", {1299, 452, 137, 138}},
-        {Kind::knob, "knob4", {1586, 452, 132, 132}},
-        {Kind::knob, "knob5", {717, 684, 149, 145}},
-        {Kind::knob, "knob6", {1004, 684, 149, 145}},
-        {Kind::knob, "knob7", {1288, 684, 149, 145}},
-        {Kind::knob, "knob8", {1575, 684, 149, 145}},
-        {Kind::knob, "knob9", {734, 857, 113, 118}},
-        {Kind::knob, "knob10", {1022, 857, 113, 118}},
-        {Kind::knob, "knob11", {1305, 857, 113, 118}},
-        {Kind::fader, "knob12", {1531, 920, 260, 47}},
-        {Kind::knob, "knob13", {1341, 29, 59, 59}},
-        {Kind::knob, "knob14", {1414, 29, 59, 59}},
-        {Kind::knob, "knob15", {1490, 29, 59, 59}},
-        {Kind::knob, "knob16", {409, 458, 143, 143}},
-        {Kind::display, "", {210, 59, 439, 265}},
-        {Kind::presetBox, "", {675, 25, 390, 70}},
-        {Kind::pushButton, "Save Button", {1200, 31, 56, 112}},
-        {Kind::pushButton, "Delete Button", {1258, 31, 56, 112}},
-        {Kind::pushButton, "Previous Preset Button", {1074, 31, 56, 112}},
-        {Kind::pushButton, "Next Preset Button", {1122, 31, 56, 112}},
-        {Kind::toggle, "drivetype Button", {437, 639, 94, 53}},
-        {Kind::toggle, "prePost Button", {437, 700, 94, 53}},
-        {Kind::toggle, "poweR Button", {146, 367, 154, 157}},
-        {Kind::toggle, "dswitcH Button", {363, 393, 40, 40}},
-        {Kind::toggle, "lswitcH Button", {701, 393, 40, 40}},
-        {Kind::toggle, "mswitcH Button", {990, 393, 40, 40}},
-        {Kind::toggle, "hswitcH Button", {1263, 393, 40, 40}},
-        {Kind::toggle, "aswitcH Button", {1560, 393, 40, 40}},
-        {Kind::toggle, "lcutswitcH Button", {1526, 876, 40, 40}},
-        {Kind::comboBox, "", {236, 29, 100, 60}},
+        { Kind::knob, "knob1", { 726, 452, 137, 138 } },
+        { Kind::knob, "knob2", { 1013, 452, 137, 138 } },
+        { Kind::knob, "knob3", { 1299, 452, 137, 138 } },
+        { Kind::knob, "knob4", { 1586, 452, 132, 132 } },
+        { Kind::knob, "knob5", { 717, 684, 149, 145 } },
+        { Kind::knob, "knob6", { 1004, 684, 149, 145 } },
+        { Kind::knob, "knob7", { 1288, 684, 149, 145 } },
+        { Kind::knob, "knob8", { 1575, 684, 149, 145 } },
+        { Kind::knob, "knob9", { 734, 857, 113, 118 } },
+        { Kind::knob, "knob10", { 1022, 857, 113, 118 } },
+        { Kind::knob, "knob11", { 1305, 857, 113, 118 } },
+        { Kind::fader, "knob12", { 1531, 920, 260, 47 } },
+        { Kind::knob, "knob13", { 1341, 29, 59, 59 } },
+        { Kind::knob, "knob14", { 1414, 29, 59, 59 } },
+        { Kind::knob, "knob15", { 1490, 29, 59, 59 } },
+        { Kind::knob, "knob16", { 409, 458, 143, 143 } },
+        { Kind::display, "", { 210, 59, 439, 265 } },
+        { Kind::presetBox, "", { 675, 25, 390, 70 } },
+        { Kind::pushButton, "Save Button", { 1200, 31, 56, 112 } },
+        { Kind::pushButton, "Delete Button", { 1258, 31, 56, 112 } },
+        { Kind::pushButton, "Previous Preset Button", { 1074, 31, 56, 112 } },
+        { Kind::pushButton, "Next Preset Button", { 1122, 31, 56, 112 } },
+        { Kind::toggle, "drivetype Button", { 437, 639, 94, 53 } },
+        { Kind::toggle, "prePost Button", { 437, 700, 94, 53 } },
+        { Kind::toggle, "poweR Button", { 146, 367, 154, 157 } },
+        { Kind::toggle, "dswitcH Button", { 363, 393, 40, 40 } },
+        { Kind::toggle, "lswitcH Button", { 701, 393, 40, 40 } },
+        { Kind::toggle, "mswitcH Button", { 990, 393, 40, 40 } },
+        { Kind::toggle, "hswitcH Button", { 1263, 393, 40, 40 } },
+        { Kind::toggle, "aswitcH Button", { 1560, 393, 40, 40 } },
+        { Kind::toggle, "lcutswitcH Button", { 1526, 876, 40, 40 } },
+        { Kind::comboBox, "", { 236, 29, 100, 60 } },
     };
 
-    constexpr int numDesignChildren = (int)std::size (designChildren);
+    constexpr int numDesignChildren = (int) std::size (designChildren);
 
     struct WindowSize
     {
@@ -71,8 +71,7 @@ namespace
         return os << s.width << "x" << s.height;
     }
 
-    class EditorLayoutAtSize : public EditorTest,
-                               public testing::WithParamInterface<WindowSize>
+    class EditorLayoutAtSize : public EditorTest, public testing::WithParamInterface<WindowSize>
     {
     };
 } // namespace
@@ -87,7 +86,7 @@ TEST_P (EditorLayoutAtSize, EveryChildKeepsItsDesignRectangleAndScalesByWidth)
     ASSERT_EQ (ed.getNumChildComponents(), numDesignChildren + 1);
     EXPECT_NE (dynamic_cast<juce::ResizableCornerComponent*> (ed.getChildComponent (numDesignChildren)), nullptr);
 
-    const auto scale = (float)size.width / 1920.0f;
+    const auto scale = (float) size.width / 1920.0f;
 
     for (int i = 0; i < numDesignChildren; ++i)
     {
@@ -97,34 +96,34 @@ TEST_P (EditorLayoutAtSize, EveryChildKeepsItsDesignRectangleAndScalesByWidth)
 
         switch (expected.kind)
         {
-        case Kind::knob:
-        case Kind::fader:
-        {
-            auto* slider = dynamic_cast<FadeinPopupSlider*> (c);
-            ASSERT_NE (slider, nullptr);
-            EXPECT_EQ (slider->getSliderStyle(), expected.kind == Kind::fader ? juce::Slider::LinearHorizontal
-                                                                              : juce::Slider::RotaryVerticalDrag);
-            EXPECT_EQ (slider->getTextBoxPosition(), juce::Slider::NoTextBox);
-            break;
-        }
-        case Kind::display:
-            EXPECT_NE (dynamic_cast<FilmStripDisplay*> (c), nullptr);
-            break;
-        case Kind::presetBox:
-            EXPECT_NE (dynamic_cast<PresetBox*> (c), nullptr);
-            break;
-        case Kind::pushButton:
-            ASSERT_NE (dynamic_cast<RezuzOdidudoSimpleButton*> (c), nullptr);
-            EXPECT_EQ (c->getName(), expected.name);
-            break;
-        case Kind::toggle:
-            ASSERT_NE (dynamic_cast<Retrotogglebutton*> (c), nullptr);
-            EXPECT_EQ (c->getName(), expected.name);
-            break;
-        case Kind::comboBox:
-            EXPECT_NE (dynamic_cast<juce::ComboBox*> (c), nullptr);
-            EXPECT_EQ (dynamic_cast<PresetBox*> (c), nullptr);
-            break;
+            case Kind::knob:
+            case Kind::fader:
+            {
+                auto* slider = dynamic_cast<FadeinPopupSlider*> (c);
+                ASSERT_NE (slider, nullptr);
+                EXPECT_EQ (slider->getSliderStyle(), expected.kind == Kind::fader ? juce::Slider::LinearHorizontal
+                                                                                  : juce::Slider::RotaryVerticalDrag);
+                EXPECT_EQ (slider->getTextBoxPosition(), juce::Slider::NoTextBox);
+                break;
+            }
+            case Kind::display:
+                EXPECT_NE (dynamic_cast<FilmStripDisplay*> (c), nullptr);
+                break;
+            case Kind::presetBox:
+                EXPECT_NE (dynamic_cast<PresetBox*> (c), nullptr);
+                break;
+            case Kind::pushButton:
+                ASSERT_NE (dynamic_cast<RezuzOdidudoSimpleButton*> (c), nullptr);
+                EXPECT_EQ (c->getName(), expected.name);
+                break;
+            case Kind::toggle:
+                ASSERT_NE (dynamic_cast<Retrotogglebutton*> (c), nullptr);
+                EXPECT_EQ (c->getName(), expected.name);
+                break;
+            case Kind::comboBox:
+                EXPECT_NE (dynamic_cast<juce::ComboBox*> (c), nullptr);
+                EXPECT_EQ (dynamic_cast<PresetBox*> (c), nullptr);
+                break;
         }
 
         EXPECT_EQ (c->getBounds(), expected.design);
@@ -141,11 +140,9 @@ TEST_P (EditorLayoutAtSize, EveryChildKeepsItsDesignRectangleAndScalesByWidth)
 }
 
 INSTANTIATE_TEST_SUITE_P (Widths, EditorLayoutAtSize,
-                          testing::Values (WindowSize{480, 270}, WindowSize{960, 540},
-                                           WindowSize{1000, 563}, WindowSize{1920, 1080},
-                                           WindowSize{2880, 1620}),
-                          [] (const auto& testInfo)
-                          { return std::to_string (testInfo.param.width); });
+                          testing::Values (WindowSize { 480, 270 }, WindowSize { 960, 540 }, WindowSize { 1000, 563 },
+                                           WindowSize { 1920, 1080 }, WindowSize { 2880, 1620 }),
+                          [] (const auto& testInfo) { return std::to_string (testInfo.param.width); });
 
 TEST_F (EditorTest, AtHalfSizeTheFirstKnobCoversHalfItsDesignArea)
 {
@@ -184,13 +181,10 @@ TEST_F (EditorTest, EachControlHasItsLookAndItsImages)
 
     // Knobs 1..16: which film strip draws them (through a film-strip look-and-feel), or which
     // knob look-and-feel.
-    const char* const knobStrips[16] = {
-        "FreqKnob_png", "FreqKnob_png", "FreqKnob_png", "FreqKnob_png",
-        "EQGainKnob_png", "EQGainKnob_png", "EQGainKnob_png", "EQGainKnob_png",
-        "QKnob_png", "QKnob_png", "QKnob_png",
-        "Fader_png",
-        nullptr, nullptr, nullptr,
-        "RedKnob_png"};
+    const char* const knobStrips[16] = { "FreqKnob_png",   "FreqKnob_png",   "FreqKnob_png",   "FreqKnob_png",
+                                         "EQGainKnob_png", "EQGainKnob_png", "EQGainKnob_png", "EQGainKnob_png",
+                                         "QKnob_png",      "QKnob_png",      "QKnob_png",      "Fader_png",
+                                         nullptr,          nullptr,          nullptr,          "RedKnob_png" };
 
     for (int k = 0; k < 16; ++k)
     {
@@ -223,13 +217,19 @@ TEST_F (EditorTest, EachControlHasItsLookAndItsImages)
     EXPECT_NE (dynamic_cast<PresetLookAndFeel*> (&boxLook), nullptr);
     EXPECT_EQ (&ed.getChildComponent (31)->getLookAndFeel(), &boxLook);
 
-    const char* const buttonImages[] = {"btn_save_png", "btn_delete_png", "btn_left_png", "btn_right_png"};
+    const char* const buttonImages[] = { "btn_save_png", "btn_delete_png", "btn_left_png", "btn_right_png" };
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (child<RezuzOdidudoSimpleButton> (18 + i).buttonImage, resourceImage (buttonImages[i])) << i;
 
-    const char* const switchImages[] = {"Switch_png", "Switch_png", "Power_png",
-                                        "Dorvik_40x40_band_png", "Dorvik_40x40_band_png", "Dorvik_40x40_band_png",
-                                        "Dorvik_40x40_band_png", "Dorvik_40x40_band_png", "Dorvik_40x40_band_png"};
+    const char* const switchImages[] = { "Switch_png",
+                                         "Switch_png",
+                                         "Power_png",
+                                         "Dorvik_40x40_band_png",
+                                         "Dorvik_40x40_band_png",
+                                         "Dorvik_40x40_band_png",
+                                         "Dorvik_40x40_band_png",
+                                         "Dorvik_40x40_band_png",
+                                         "Dorvik_40x40_band_png" };
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ (child<Retrotogglebutton> (22 + i).buttonImage, resourceImage (switchImages[i])) << i;
 
@@ -247,7 +247,7 @@ TEST_F (EditorTest, TheOversamplingBoxListsTheChoicesOfOsWithIdsFromOne)
     auto& box = child<juce::ComboBox> (31);
 
     ASSERT_EQ (box.getNumItems(), 4);
-    const char* const texts[] = {"off", "2x", "4x", "8x"};
+    const char* const texts[] = { "off", "2x", "4x", "8x" };
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ (box.getItemText (i), texts[i]);
@@ -260,7 +260,7 @@ TEST_F (EditorTest, PaintCoversTheWindowWithTheBackgroundStretchedToIt)
     auto& ed = openEditor();
     const auto background = resourceImage ("RovuroD3_Back_png");
 
-    for (const auto size : {WindowSize{1920, 1080}, WindowSize{960, 540}})
+    for (const auto size : { WindowSize { 1920, 1080 }, WindowSize { 960, 540 } })
     {
         SCOPED_TRACE (size.width);
         ed.setSize (size.width, size.height);
@@ -271,8 +271,9 @@ TEST_F (EditorTest, PaintCoversTheWindowWithTheBackgroundStretchedToIt)
             ed.paint (g);
         }
 
-        const auto expected = renderImage (size.width, size.height, [&] (juce::Graphics& g)
-                                           { g.drawImage (background, 0, 0, size.width, size.height, 0, 0, 1920, 1080); });
+        const auto expected = renderImage (
+            size.width, size.height,
+            [&] (juce::Graphics& g) { g.drawImage (background, 0, 0, size.width, size.height, 0, 0, 1920, 1080); });
 
         // The stretched image alone, up to the framework's resampling of the last column, where
         // the scaled image is not quite opaque (alpha 253) and the fill beneath adds 1%.

@@ -6,7 +6,7 @@
 // while it runs instead of at exit.
 namespace liveobjects
 {
-    template <typename Owner, auto counter>
+    template<typename Owner, auto counter>
     struct LiveObjectReader
     {
         friend int liveObjects (const Owner*) { return counter().numObjects.get(); }
@@ -20,10 +20,13 @@ namespace liveobjects
 
     // Access rules do not apply to the names in an explicit instantiation.
     template struct LiveObjectReader<juce::Component, &juce::LeakedObjectDetector<juce::Component>::getCounter>;
-    template struct LiveObjectReader<juce::ImagePixelData, &juce::LeakedObjectDetector<juce::ImagePixelData>::getCounter>;
-    template struct LiveObjectReader<juce::AudioProcessorValueTreeState::SliderAttachment,
-                                     &juce::LeakedObjectDetector<juce::AudioProcessorValueTreeState::SliderAttachment>::getCounter>;
-    template struct LiveObjectReader<juce::PropertiesFile, &juce::LeakedObjectDetector<juce::PropertiesFile>::getCounter>;
+    template struct LiveObjectReader<juce::ImagePixelData,
+                                     &juce::LeakedObjectDetector<juce::ImagePixelData>::getCounter>;
+    template struct LiveObjectReader<
+        juce::AudioProcessorValueTreeState::SliderAttachment,
+        &juce::LeakedObjectDetector<juce::AudioProcessorValueTreeState::SliderAttachment>::getCounter>;
+    template struct LiveObjectReader<juce::PropertiesFile,
+                                     &juce::LeakedObjectDetector<juce::PropertiesFile>::getCounter>;
     template struct LiveObjectReader<GuipluginAudioProcessorEditor,
                                      &juce::LeakedObjectDetector<GuipluginAudioProcessorEditor>::getCounter>;
 } // namespace liveobjects
@@ -38,11 +41,11 @@ namespace
 
         static LiveCounts now()
         {
-            return {liveObjects ((const juce::Component*)nullptr),
-                    liveObjects ((const juce::ImagePixelData*)nullptr),
-                    liveObjects ((const juce::AudioProcessorValueTreeState::SliderAttachment*)nullptr),
-                    liveObjects ((const juce::PropertiesFile*)nullptr),
-                    liveObjects ((const GuipluginAudioProcessorEditor*)nullptr)};
+            return { liveObjects ((const juce::Component*) nullptr),
+                     liveObjects ((const juce::ImagePixelData*) nullptr),
+                     liveObjects ((const juce::AudioProcessorValueTreeState::SliderAttachment*) nullptr),
+                     liveObjects ((const juce::PropertiesFile*) nullptr),
+                     liveObjects ((const GuipluginAudioProcessorEditor*) nullptr) };
         }
     };
 
@@ -51,12 +54,9 @@ namespace
         const auto centre = c.getLocalBounds().getCentre().toFloat();
         const auto now = juce::Time::getCurrentTime();
         const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), centre, {},
-                                  juce::MouseInputSource::defaultPressure,
-                                  juce::MouseInputSource::defaultOrientation,
-                                  juce::MouseInputSource::defaultRotation,
-                                  juce::MouseInputSource::defaultTiltX,
-                                  juce::MouseInputSource::defaultTiltY,
-                                  &c, &c, now, centre, now, 0, false);
+                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                  juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                  juce::MouseInputSource::defaultTiltY, &c, &c, now, centre, now, 0, false);
         if (entering)
             c.mouseEnter (e);
         else
@@ -66,7 +66,7 @@ namespace
 
 TEST_F (EditorTest, OpeningResizingAndClosingManyTimesLeavesNothingBehind)
 {
-#if !JUCE_CHECK_MEMORY_LEAKS
+#if ! JUCE_CHECK_MEMORY_LEAKS
     GTEST_SKIP() << "the framework counts live objects only when it checks for leaks";
 #endif
 
@@ -76,7 +76,7 @@ TEST_F (EditorTest, OpeningResizingAndClosingManyTimesLeavesNothingBehind)
     runMessageLoop (50);
 
     const auto before = LiveCounts::now();
-    const int widths[] = {480, 2880, 1000, 1920, 733};
+    const int widths[] = { 480, 2880, 1000, 1920, 733 };
 
     for (int round = 0; round < 12; ++round)
     {
@@ -84,7 +84,7 @@ TEST_F (EditorTest, OpeningResizingAndClosingManyTimesLeavesNothingBehind)
         EXPECT_EQ (LiveCounts::now().editors, before.editors + 1);
 
         for (const auto w : widths)
-            ed.setBoundsConstrained ({0, 0, w, w * 9 / 16});
+            ed.setBoundsConstrained ({ 0, 0, w, w * 9 / 16 });
 
         // Every other round the editor closes while a knob's value bubble is showing or fading.
         if (round % 2 == 1)

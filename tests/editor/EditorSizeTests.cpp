@@ -9,10 +9,12 @@ namespace
         int width, height;      // the size the editor opens at
     };
 
-    std::ostream& operator<< (std::ostream& os, const StoredRatioCase& c) { return os << c.label; }
+    std::ostream& operator<< (std::ostream& os, const StoredRatioCase& c)
+    {
+        return os << c.label;
+    }
 
-    class EditorFirstSize : public EditorTest,
-                            public testing::WithParamInterface<StoredRatioCase>
+    class EditorFirstSize : public EditorTest, public testing::WithParamInterface<StoredRatioCase>
     {
     };
 
@@ -20,7 +22,7 @@ namespace
     // more significant digits).
     double ratioStoredFor (int width)
     {
-        return (double)((float)width / 1920.0f);
+        return (double) ((float) width / 1920.0f);
     }
 } // namespace
 
@@ -35,7 +37,7 @@ TEST_P (EditorFirstSize, OpensAtTheStoredRatioAndStoresTheRatioOfThatSize)
     EXPECT_EQ (ed.getHeight(), c.height);
 
     // The first layout ran inside the constructor: the children are already scaled.
-    EXPECT_EQ (ed.getChildComponent (0)->getTransform(), juce::AffineTransform::scale ((float)c.width / 1920.0f));
+    EXPECT_EQ (ed.getChildComponent (0)->getTransform(), juce::AffineTransform::scale ((float) c.width / 1920.0f));
 
     // The common file is written at once when opened, and the ratio is saved when the editor goes.
     closeEditor();
@@ -43,11 +45,23 @@ TEST_P (EditorFirstSize, OpensAtTheStoredRatioAndStoresTheRatioOfThatSize)
     EXPECT_NEAR (settings.storedRatio(), ratioStoredFor (c.width), 1.0e-14);
 }
 
-INSTANTIATE_TEST_SUITE_P (StoredRatios, EditorFirstSize, testing::Values (StoredRatioCase{"NoSettingsFile", nullptr, 960, 540}, StoredRatioCase{"Half", "0.5", 960, 540}, StoredRatioCase{"ThreeQuarters", "0.75", 1440, 810}, StoredRatioCase{"FractionsDropped", "0.3333", 639, 359}, StoredRatioCase{"ThousandWideReopensOneNarrower", "0.5208333134651184", 999, 562}, StoredRatioCase{"TwelveEightyReopensAtTheSameSize", "0.6666666865348816", 1280, 720}, StoredRatioCase{"Smallest", "0.25", 480, 270}, StoredRatioCase{"Largest", "1.5", 2880, 1620},
-                                                                          // Stored values the editor never writes open at the nearest allowed size.
-                                                                          StoredRatioCase{"NotANumber", "wide", 960, 540}, StoredRatioCase{"EmptyText", "", 960, 540}, StoredRatioCase{"NumberWithTrailingText", "0.75px", 960, 540}, StoredRatioCase{"NaN", "nan", 960, 540}, StoredRatioCase{"Zero", "0", 480, 270}, StoredRatioCase{"Negative", "-0.75", 480, 270}, StoredRatioCase{"JustBelowTheSmallest", "0.2", 480, 270}, StoredRatioCase{"JustAboveTheLargest", "1.6", 2880, 1620}, StoredRatioCase{"Huge", "1e300", 2880, 1620}, StoredRatioCase{"Infinite", "inf", 2880, 1620}),
-                          [] (const auto& testInfo)
-                          { return std::string (testInfo.param.label); });
+INSTANTIATE_TEST_SUITE_P (
+    StoredRatios, EditorFirstSize,
+    testing::Values (
+        StoredRatioCase { "NoSettingsFile", nullptr, 960, 540 }, StoredRatioCase { "Half", "0.5", 960, 540 },
+        StoredRatioCase { "ThreeQuarters", "0.75", 1440, 810 },
+        StoredRatioCase { "FractionsDropped", "0.3333", 639, 359 },
+        StoredRatioCase { "ThousandWideReopensOneNarrower", "0.5208333134651184", 999, 562 },
+        StoredRatioCase { "TwelveEightyReopensAtTheSameSize", "0.6666666865348816", 1280, 720 },
+        StoredRatioCase { "Smallest", "0.25", 480, 270 }, StoredRatioCase { "Largest", "1.5", 2880, 1620 },
+        // Stored values the editor never writes open at the nearest allowed size.
+        StoredRatioCase { "NotANumber", "wide", 960, 540 }, StoredRatioCase { "EmptyText", "", 960, 540 },
+        StoredRatioCase { "NumberWithTrailingText", "0.75px", 960, 540 }, StoredRatioCase { "NaN", "nan", 960, 540 },
+        StoredRatioCase { "Zero", "0", 480, 270 }, StoredRatioCase { "Negative", "-0.75", 480, 270 },
+        StoredRatioCase { "JustBelowTheSmallest", "0.2", 480, 270 },
+        StoredRatioCase { "JustAboveTheLargest", "1.6", 2880, 1620 }, StoredRatioCase { "Huge", "1e300", 2880, 1620 },
+        StoredRatioCase { "Infinite", "inf", 2880, 1620 }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.label); });
 
 TEST_F (EditorTest, ASettingsFileInAnotherFormatOpensAtHalfSizeAndIsOverwritten)
 {
@@ -87,9 +101,9 @@ TEST_F (EditorTest, ResizingThroughTheConstrainerKeepsTheShapeAndTheLimits)
     };
 
     const Request requests[] = {
-        {{0, 0, 300, 169}, 480, 270, 0.25},    // below the smallest
-        {{0, 0, 4000, 2250}, 2880, 1620, 1.5}, // above the largest
-        {{0, 0, 1920, 1080}, 1920, 1080, 1.0},
+        { { 0, 0, 300, 169 }, 480, 270, 0.25 },    // below the smallest
+        { { 0, 0, 4000, 2250 }, 2880, 1620, 1.5 }, // above the largest
+        { { 0, 0, 1920, 1080 }, 1920, 1080, 1.0 },
     };
 
     openEditor();
@@ -115,7 +129,7 @@ TEST_F (EditorTest, ResizingThroughTheConstrainerKeepsTheShapeAndTheLimits)
 
     // A drag of one side only: the other follows at 16:9, to the nearest pixel.
     auto& dragged = editor();
-    dragged.setBoundsConstrained ({0, 0, 1000, dragged.getHeight()});
+    dragged.setBoundsConstrained ({ 0, 0, 1000, dragged.getHeight() });
     EXPECT_EQ (dragged.getWidth(), 1000);
     EXPECT_NEAR (dragged.getHeight(), 562.5, 0.5);
 }
@@ -147,11 +161,11 @@ TEST_F (EditorTest, TheRatioIsKeptInAnXmlFileNamedAfterThePlugInAndSavedThreeSec
     // The stored text; empty while the file or the key is missing.
     const auto storedInFile = [&]() -> juce::String
     {
-        if (!expectedFile.existsAsFile())
+        if (! expectedFile.existsAsFile())
             return {};
 
         const auto xml = juce::parseXML (expectedFile);
-        if (xml == nullptr || !xml->hasTagName ("PROPERTIES"))
+        if (xml == nullptr || ! xml->hasTagName ("PROPERTIES"))
             return "not a properties file";
 
         const auto* value = xml->getChildByAttribute ("name", "sizeRatio");
@@ -186,7 +200,8 @@ TEST_F (EditorTest, TheKeyIsReadOnlyInItsOwnCase)
 {
     const auto fileWithKey = [] (const char* key)
     {
-        return juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"") + key + "\" val=\"0.75\"/>\n</PROPERTIES>\n";
+        return juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"") + key
+               + "\" val=\"0.75\"/>\n</PROPERTIES>\n";
     };
 
     settings.storeRawContent (fileWithKey ("sizeRatio"));

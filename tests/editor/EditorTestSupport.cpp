@@ -14,15 +14,14 @@ namespace
     juce::PropertiesFile::Options optionsInUse()
     {
         auto options = editorSettingsOptions();
-        if (!options.getDefaultFile().hasWriteAccess())
+        if (! options.getDefaultFile().hasWriteAccess())
             options.commonToAllUsers = false;
         return options;
     }
 } // namespace
 
 //==============================================================================
-SettingsFileGuard::SettingsFileGuard()
-    : file (optionsInUse().getDefaultFile())
+SettingsFileGuard::SettingsFileGuard() : file (optionsInUse().getDefaultFile())
 {
     const auto folder = file.getParentDirectory();
 
@@ -47,7 +46,7 @@ SettingsFileGuard::~SettingsFileGuard()
     else
         file.deleteFile();
 
-    if (!folderExisted)
+    if (! folderExisted)
         file.getParentDirectory().deleteRecursively();
 
     if (lockHandle >= 0)
@@ -152,7 +151,10 @@ int countDifferingPixels (const juce::Image& a, const juce::Image& b, int tolera
             const auto p = a.getPixelAt (x, y);
             const auto q = b.getPixelAt (x, y);
 
-            if (std::abs ((int)p.getRed() - (int)q.getRed()) > tolerance || std::abs ((int)p.getGreen() - (int)q.getGreen()) > tolerance || std::abs ((int)p.getBlue() - (int)q.getBlue()) > tolerance || std::abs ((int)p.getAlpha() - (int)q.getAlpha()) > tolerance)
+            if (std::abs ((int) p.getRed() - (int) q.getRed()) > tolerance
+                || std::abs ((int) p.getGreen() - (int) q.getGreen()) > tolerance
+                || std::abs ((int) p.getBlue() - (int) q.getBlue()) > tolerance
+                || std::abs ((int) p.getAlpha() - (int) q.getAlpha()) > tolerance)
                 ++differing;
         }
     }

@@ -53,7 +53,7 @@ protected:
     juce::AudioProcessorEditor& editor() const { return *openedEditor; }
 
     // Child by adding order (the framework's corner resizer comes after the editor's own).
-    template <typename ComponentType>
+    template<typename ComponentType>
     ComponentType& child (int index) const
     {
         auto* c = dynamic_cast<ComponentType*> (openedEditor->getChildComponent (index));

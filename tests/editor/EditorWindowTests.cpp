@@ -10,14 +10,17 @@ namespace
         int width, height;
     };
 
-    std::ostream& operator<< (std::ostream& os, const WindowSize& s) { return os << s.width << "x" << s.height; }
+    std::ostream& operator<< (std::ostream& os, const WindowSize& s)
+    {
+        return os << s.width << "x" << s.height;
+    }
 
     // Design areas that no control covers: only the background shows there.
     const juce::Rectangle<int> backgroundOnly[] = {
-        {900, 150, 150, 200},  // between the tube glow and the preset buttons
-        {20, 560, 100, 340},   // left of the power switch and the drive section
-        {1750, 150, 150, 200}, // right of the dry/wet knob
-        {600, 1000, 600, 60},  // below the Q knobs
+        { 900, 150, 150, 200 },  // between the tube glow and the preset buttons
+        { 20, 560, 100, 340 },   // left of the power switch and the drive section
+        { 1750, 150, 150, 200 }, // right of the dry/wet knob
+        { 600, 1000, 600, 60 },  // below the Q knobs
     };
 
     // Controls whose frame at the parameter defaults is known, drawn where the design puts them.
@@ -32,15 +35,15 @@ namespace
     };
 
     const FrameAt framesAtDefaults[] = {
-        {"knob1 at 50 of 50..200", "FreqKnob_png", 60, 0, {726, 452, 137, 138}, {726, 452, 137, 138}},
-        {"knob6 at 0 of -10..10", "EQGainKnob_png", 60, 30, {1004, 684, 149, 145}, {1004, 684, 149, 145}},
-        {"knob10 at 0.1 of 0.1..2", "QKnob_png", 60, 0, {1022, 857, 113, 118}, {1022, 857, 113, 118}},
-        {"knob16 at 1 of 1..2", "RedKnob_png", 60, 0, {409, 458, 143, 143}, {409, 458, 143, 143}},
+        { "knob1 at 50 of 50..200", "FreqKnob_png", 60, 0, { 726, 452, 137, 138 }, { 726, 452, 137, 138 } },
+        { "knob6 at 0 of -10..10", "EQGainKnob_png", 60, 30, { 1004, 684, 149, 145 }, { 1004, 684, 149, 145 } },
+        { "knob10 at 0.1 of 0.1..2", "QKnob_png", 60, 0, { 1022, 857, 113, 118 }, { 1022, 857, 113, 118 } },
+        { "knob16 at 1 of 1..2", "RedKnob_png", 60, 0, { 409, 458, 143, 143 }, { 409, 458, 143, 143 } },
         // The fader's frame is drawn 12 in from either end.
-        {"knob12 at 30 of 30..80", "Fader_png", 60, 0, {1531, 920, 260, 47}, {1543, 920, 236, 47}},
+        { "knob12 at 30 of 30..80", "Fader_png", 60, 0, { 1531, 920, 260, 47 }, { 1543, 920, 236, 47 } },
         // Switches draw their frame at its natural size; the power switch is on.
-        {"power on", "Power_png", 2, 1, {146, 367, 154, 157}, {146, 367, 154, 157}},
-        {"tube glow at Heat 1", "tubeglow_20_png", 20, 0, {210, 59, 439, 265}, {210, 59, 439, 265}},
+        { "power on", "Power_png", 2, 1, { 146, 367, 154, 157 }, { 146, 367, 154, 157 } },
+        { "tube glow at Heat 1", "tubeglow_20_png", 20, 0, { 210, 59, 439, 265 }, { 210, 59, 439, 265 } },
     };
 
     juce::Rectangle<int> onScreen (juce::Rectangle<int> design, float scale)
@@ -60,7 +63,8 @@ namespace
         juce::Image image (juce::Image::RGB, pixels.width, pixels.height, false);
         for (int y = 0; y < pixels.height; ++y)
             for (int x = 0; x < pixels.width; ++x)
-                image.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000u | pixels.rgb[(size_t)(y * pixels.width + x)])));
+                image.setPixelAt (
+                    x, y, juce::Colour ((juce::uint32) (0xff000000u | pixels.rgb[(size_t) (y * pixels.width + x)])));
         return image;
     }
 
@@ -76,8 +80,7 @@ namespace
         ASSERT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << file.getFullPathName();
     }
 
-    class EditorInAWindow : public EditorTest,
-                            public testing::WithParamInterface<WindowSize>
+    class EditorInAWindow : public EditorTest, public testing::WithParamInterface<WindowSize>
     {
     };
 } // namespace
@@ -88,8 +91,8 @@ TEST_P (EditorInAWindow, ShowsEveryControlWhereTheDesignPutsIt)
         GTEST_SKIP() << "no display";
 
     const auto size = GetParam();
-    const auto scale = (float)size.width / 1920.0f;
-    settings.storeRatioText (juce::String ((double)scale));
+    const auto scale = (float) size.width / 1920.0f;
+    settings.storeRatioText (juce::String ((double) scale));
 
     auto& ed = openEditor();
     ASSERT_EQ (ed.getWidth(), size.width);
@@ -103,7 +106,7 @@ TEST_P (EditorInAWindow, ShowsEveryControlWhereTheDesignPutsIt)
     ASSERT_NE (peer, nullptr);
 
     const auto painted = ed.createComponentSnapshot (ed.getLocalBounds());
-    const auto windowId = (unsigned long)(juce::pointer_sized_uint)peer->getNativeHandle();
+    const auto windowId = (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
 
     // Wait until the window shows what the editor paints.
     juce::Image shot;
@@ -118,25 +121,30 @@ TEST_P (EditorInAWindow, ShowsEveryControlWhereTheDesignPutsIt)
     }
 
     writeArtifact (shot, "editor-" + juce::String (size.width) + "x" + juce::String (size.height) + ".png");
-    EXPECT_EQ (differingIn (shot, painted, shot.getBounds(), 0), 0) << "the window does not show what the editor paints";
+    EXPECT_EQ (differingIn (shot, painted, shot.getBounds(), 0), 0)
+        << "the window does not show what the editor paints";
 
     // What the design says the window shows: the background stretched to the window, each
     // control's frame in its design rectangle, scaled by width / 1920.
     const auto background = resourceImage ("RovuroD3_Back_png");
-    const auto expected = renderImage (size.width, size.height, [&] (juce::Graphics& g)
-                                       {
-        g.drawImage (background, 0, 0, size.width, size.height, 0, 0, 1920, 1080);
-        g.addTransform (juce::AffineTransform::scale (scale));
+    const auto expected =
+        renderImage (size.width, size.height,
+                     [&] (juce::Graphics& g)
+                     {
+                         g.drawImage (background, 0, 0, size.width, size.height, 0, 0, 1920, 1080);
+                         g.addTransform (juce::AffineTransform::scale (scale));
 
-        for (const auto& f : framesAtDefaults)
-        {
-            const auto strip = resourceImage (f.strip);
-            const auto frameHeight = strip.getHeight() / f.numFrames;
-            g.drawImage (strip, f.drawn.getX(), f.drawn.getY(), f.drawn.getWidth(), f.drawn.getHeight(),
-                         0, f.frame * frameHeight, strip.getWidth(), frameHeight);
-        } });
+                         for (const auto& f : framesAtDefaults)
+                         {
+                             const auto strip = resourceImage (f.strip);
+                             const auto frameHeight = strip.getHeight() / f.numFrames;
+                             g.drawImage (strip, f.drawn.getX(), f.drawn.getY(), f.drawn.getWidth(),
+                                          f.drawn.getHeight(), 0, f.frame * frameHeight, strip.getWidth(), frameHeight);
+                         }
+                     });
 
-    const auto plain = renderImage (size.width, size.height, [&] (juce::Graphics& g)
+    const auto plain = renderImage (size.width, size.height,
+                                    [&] (juce::Graphics& g)
                                     { g.drawImage (background, 0, 0, size.width, size.height, 0, 0, 1920, 1080); });
 
     // Scaled drawing may resample edges a little differently; the picture must still agree.
@@ -164,10 +172,8 @@ TEST_P (EditorInAWindow, ShowsEveryControlWhereTheDesignPutsIt)
     ed.removeFromDesktop();
 }
 
-INSTANTIATE_TEST_SUITE_P (Sizes, EditorInAWindow,
-                          testing::Values (WindowSize{960, 540}, WindowSize{1920, 1080}),
-                          [] (const auto& testInfo)
-                          { return std::to_string (testInfo.param.width); });
+INSTANTIATE_TEST_SUITE_P (Sizes, EditorInAWindow, testing::Values (WindowSize { 960, 540 }, WindowSize { 1920, 1080 }),
+                          [] (const auto& testInfo) { return std::to_string (testInfo.param.width); });
 
 TEST_F (EditorTest, ATipShowsSoonAfterTheMouseRestsInTheEditorsTooltipLook)
 {
@@ -190,7 +196,8 @@ TEST_F (EditorTest, ATipShowsSoonAfterTheMouseRestsInTheEditorsTooltipLook)
     {
         auto& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* tip = dynamic_cast<juce::TooltipWindow*> (desktop.getComponent (i)); tip != nullptr && tip->isVisible())
+            if (auto* tip = dynamic_cast<juce::TooltipWindow*> (desktop.getComponent (i));
+                tip != nullptr && tip->isVisible())
                 return tip;
         return nullptr;
     };
@@ -206,7 +213,7 @@ TEST_F (EditorTest, ATipShowsSoonAfterTheMouseRestsInTheEditorsTooltipLook)
     };
 
     // The mouse rests first where nothing has a tip, then on the button.
-    moveMouseTo ({960, 300});
+    moveMouseTo ({ 960, 300 });
     runMessageLoop (400);
     ASSERT_EQ (visibleTip(), nullptr);
 
@@ -224,7 +231,7 @@ TEST_F (EditorTest, ATipShowsSoonAfterTheMouseRestsInTheEditorsTooltipLook)
     EXPECT_NE (dynamic_cast<CustomLookAndFeelTT*> (&tip->getLookAndFeel()), nullptr);
     EXPECT_FALSE (ed.isParentOf (tip));
 
-    moveMouseTo ({960, 300});
+    moveMouseTo ({ 960, 300 });
     runMessageLoop (300);
     EXPECT_EQ (visibleTip(), nullptr);
     ed.removeFromDesktop();

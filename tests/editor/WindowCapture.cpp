@@ -26,9 +26,9 @@ WindowPixels captureWindow (unsigned long windowId, int width, int height)
         return result;
     }
 
-    using OpenDisplay = Display* (*)(const char*);
+    using OpenDisplay = Display* (*) (const char*);
     using CloseDisplay = int (*) (Display*);
-    using GetImage = XImage* (*)(Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int);
+    using GetImage = XImage* (*) (Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int);
 
     auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
     auto closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (x11, "XCloseDisplay"));
@@ -42,22 +42,25 @@ WindowPixels captureWindow (unsigned long windowId, int width, int height)
         return result;
     }
 
-    if (XImage* image = getImage (display, (Drawable)windowId, 0, 0, (unsigned int)width, (unsigned int)height,
+    if (XImage* image = getImage (display, (Drawable) windowId, 0, 0, (unsigned int) width, (unsigned int) height,
                                   AllPlanes, ZPixmap))
     {
-        if (image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00 && image->blue_mask == 0xff && image->byte_order == LSBFirst)
+        if (image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00
+            && image->blue_mask == 0xff && image->byte_order == LSBFirst)
         {
             result.width = width;
             result.height = height;
-            result.rgb.resize ((size_t)width * (size_t)height);
+            result.rgb.resize ((size_t) width * (size_t) height);
 
             for (int y = 0; y < height; ++y)
             {
-                const auto* row = reinterpret_cast<const unsigned char*> (image->data + (size_t)y * (size_t)image->bytes_per_line);
+                const auto* row =
+                    reinterpret_cast<const unsigned char*> (image->data + (size_t) y * (size_t) image->bytes_per_line);
                 for (int x = 0; x < width; ++x)
                 {
                     const auto* p = row + 4 * x;
-                    result.rgb[(size_t)y * (size_t)width + (size_t)x] = (std::uint32_t)p[2] << 16 | (std::uint32_t)p[1] << 8 | p[0];
+                    result.rgb[(size_t) y * (size_t) width + (size_t) x] =
+                        (std::uint32_t) p[2] << 16 | (std::uint32_t) p[1] << 8 | p[0];
                 }
             }
         }

@@ -48,7 +48,11 @@ namespace
 
     struct ScopedAllocationCount
     {
-        ScopedAllocationCount() { allocations = 0; counting = true; }
+        ScopedAllocationCount()
+        {
+            allocations = 0;
+            counting = true;
+        }
         ~ScopedAllocationCount() { counting = false; }
         long count() const { return allocations; }
     };
@@ -56,12 +60,35 @@ namespace
 
 extern "C"
 {
-    void* malloc (std::size_t size) noexcept { note(); return __libc_malloc (size); }
-    void* calloc (std::size_t n, std::size_t size) noexcept { note(); return __libc_calloc (n, size); }
-    void* realloc (void* p, std::size_t size) noexcept { note(); return __libc_realloc (p, size); }
-    void free (void* p) noexcept { __libc_free (p); }
-    void* memalign (std::size_t alignment, std::size_t size) noexcept { note(); return __libc_memalign (alignment, size); }
-    void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept { note(); return __libc_memalign (alignment, size); }
+    void* malloc (std::size_t size) noexcept
+    {
+        note();
+        return __libc_malloc (size);
+    }
+    void* calloc (std::size_t n, std::size_t size) noexcept
+    {
+        note();
+        return __libc_calloc (n, size);
+    }
+    void* realloc (void* p, std::size_t size) noexcept
+    {
+        note();
+        return __libc_realloc (p, size);
+    }
+    void free (void* p) noexcept
+    {
+        __libc_free (p);
+    }
+    void* memalign (std::size_t alignment, std::size_t size) noexcept
+    {
+        note();
+        return __libc_memalign (alignment, size);
+    }
+    void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
+    {
+        note();
+        return __libc_memalign (alignment, size);
+    }
 
     int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
     {
@@ -71,39 +98,115 @@ extern "C"
     }
 }
 
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size)
+{
+    return allocate (size);
+}
+void* operator new[] (std::size_t size)
+{
+    return allocate (size);
+}
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
-void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+void* operator new (std::size_t size, std::align_val_t a)
+{
+    return allocateAligned (size, a);
+}
+void* operator new[] (std::size_t size, std::align_val_t a)
+{
+    return allocateAligned (size, a);
+}
 void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
 {
-    try { return allocateAligned (size, a); } catch (...) { return nullptr; }
+    try
+    {
+        return allocateAligned (size, a);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
 {
-    try { return allocateAligned (size, a); } catch (...) { return nullptr; }
+    try
+    {
+        return allocateAligned (size, a);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
-void operator delete (void* p) noexcept { __libc_free (p); }
-void operator delete[] (void* p) noexcept { __libc_free (p); }
-void operator delete (void* p, std::size_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { __libc_free (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { __libc_free (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { __libc_free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free (p); }
+void operator delete (void* p) noexcept
+{
+    __libc_free (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    __libc_free (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    __libc_free (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    __libc_free (p);
+}
+void operator delete (void* p, const std::nothrow_t&) noexcept
+{
+    __libc_free (p);
+}
+void operator delete[] (void* p, const std::nothrow_t&) noexcept
+{
+    __libc_free (p);
+}
+void operator delete (void* p, std::align_val_t) noexcept
+{
+    __libc_free (p);
+}
+void operator delete[] (void* p, std::align_val_t) noexcept
+{
+    __libc_free (p);
+}
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept
+{
+    __libc_free (p);
+}
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
+{
+    __libc_free (p);
+}
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    __libc_free (p);
+}
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    __libc_free (p);
+}
 
 namespace
 {
@@ -127,11 +230,26 @@ TEST (Allocation, CounterSeesBothKindsOfAllocation)
 {
     // The counter itself works, or a zero below would mean nothing: the coefficient objects
     // come from operator new, the framework's buffers and arrays from malloc.
-    struct Case { const char* what; std::function<void()> allocateSomething; };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> allocateSomething;
+    };
     const Case cases[] {
-        { "operator new", [] { auto p = juce::dsp::IIR::Coefficients<float>::makePeakFilter (48000.0, 1000.0f, 1.0f, 2.0f); } },
-        { "audio buffer", [] { juce::AudioBuffer<float> b (2, 4096); b.clear(); } },
-        { "array growth", [] { juce::Array<float> a; a.add (1.0f); } },
+        { "operator new",
+          [] { auto p = juce::dsp::IIR::Coefficients<float>::makePeakFilter (48000.0, 1000.0f, 1.0f, 2.0f); } },
+        { "audio buffer",
+          []
+          {
+              juce::AudioBuffer<float> b (2, 4096);
+              b.clear();
+          } },
+        { "array growth",
+          []
+          {
+              juce::Array<float> a;
+              a.add (1.0f);
+          } },
     };
 
     for (const auto& c : cases)

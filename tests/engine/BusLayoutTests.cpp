@@ -20,7 +20,13 @@ TEST (Buses, OneStereoInputAndOutputByDefault)
 TEST (Buses, AcceptsOnlyMatchingMonoOrStereo)
 {
     using Set = juce::AudioChannelSet;
-    struct Case { const char* what; Set in; Set out; bool accepted; };
+    struct Case
+    {
+        const char* what;
+        Set in;
+        Set out;
+        bool accepted;
+    };
     const Case cases[] {
         { "mono to mono", Set::mono(), Set::mono(), true },
         { "stereo to stereo", Set::stereo(), Set::stereo(), true },

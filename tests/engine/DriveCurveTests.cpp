@@ -17,8 +17,10 @@ namespace
         std::int32_t ia, ib;
         std::memcpy (&ia, &a, sizeof a);
         std::memcpy (&ib, &b, sizeof b);
-        if (ia < 0) ia = std::numeric_limits<std::int32_t>::min() - ia;
-        if (ib < 0) ib = std::numeric_limits<std::int32_t>::min() - ib;
+        if (ia < 0)
+            ia = std::numeric_limits<std::int32_t>::min() - ia;
+        if (ib < 0)
+            ib = std::numeric_limits<std::int32_t>::min() - ib;
         return std::llabs ((std::int64_t) ia - (std::int64_t) ib);
     }
 
@@ -44,16 +46,20 @@ namespace
 
 TEST (DriveCurves, MatchTheTabulatedValues)
 {
-    struct Case { char curve; float x; float heat; float expected; };
+    struct Case
+    {
+        char curve;
+        float x;
+        float heat;
+        float expected;
+    };
     const Case cases[] {
-        { 'A', 1.0f, 1.0f, 0.833333f }, { 'A', 1.0f, 1.5f, 0.833333f }, { 'A', 1.0f, 2.0f, 0.833333f },
-        { 'A', 0.5f, 1.0f, 0.491945f }, { 'A', 0.5f, 2.0f, 0.491945f },
-        { 'A', 4.0f, 1.0f, 1.406736f }, { 'A', 4.0f, 2.0f, 1.406736f },
-        { 'A', -1.0f, 1.3f, -0.833333f }, { 'A', 0.0f, 1.7f, 0.0f },
-        { 'B', 1.0f, 1.0f, 1.0f }, { 'B', 1.0f, 1.5f, 0.652222f }, { 'B', 1.0f, 2.0f, 0.422021f },
-        { 'B', 0.5f, 1.0f, 0.590334f }, { 'B', 0.5f, 2.0f, 0.352416f },
-        { 'B', 4.0f, 1.0f, 1.688083f }, { 'B', 4.0f, 2.0f, 0.480131f },
-        { 'B', -0.5f, 2.0f, -0.352416f }, { 'B', 0.0f, 1.2f, 0.0f },
+        { 'A', 1.0f, 1.0f, 0.833333f }, { 'A', 1.0f, 1.5f, 0.833333f },   { 'A', 1.0f, 2.0f, 0.833333f },
+        { 'A', 0.5f, 1.0f, 0.491945f }, { 'A', 0.5f, 2.0f, 0.491945f },   { 'A', 4.0f, 1.0f, 1.406736f },
+        { 'A', 4.0f, 2.0f, 1.406736f }, { 'A', -1.0f, 1.3f, -0.833333f }, { 'A', 0.0f, 1.7f, 0.0f },
+        { 'B', 1.0f, 1.0f, 1.0f },      { 'B', 1.0f, 1.5f, 0.652222f },   { 'B', 1.0f, 2.0f, 0.422021f },
+        { 'B', 0.5f, 1.0f, 0.590334f }, { 'B', 0.5f, 2.0f, 0.352416f },   { 'B', 4.0f, 1.0f, 1.688083f },
+        { 'B', 4.0f, 2.0f, 0.480131f }, { 'B', -0.5f, 2.0f, -0.352416f }, { 'B', 0.0f, 1.2f, 0.0f },
     };
 
     for (const auto& c : cases)

@@ -15,7 +15,7 @@
 namespace EngineTest
 {
     inline const char* const stageSwitches[] { "dswitcH power", "lcutswitcH power", "lswitcH power",
-                                              "mswitcH power", "hswitcH power", "aswitcH power" };
+                                               "mswitcH power", "hswitcH power",    "aswitcH power" };
 
     // Power on, drive and all five filters off, fully wet, both gains at 0 dB.
     inline void switchStagesOff (TestHost& host)
@@ -97,9 +97,9 @@ namespace EngineTest
     // An oversampler configured as the engine configures its own, for comparisons.
     inline std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int numChannels, int stages, int blockSize)
     {
-        auto os = std::make_unique<juce::dsp::Oversampling<float>> ((size_t) numChannels, (size_t) stages,
-                                                                     juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                                                     true, false);
+        auto os = std::make_unique<juce::dsp::Oversampling<float>> (
+            (size_t) numChannels, (size_t) stages, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true,
+            false);
         os->initProcessing ((size_t) blockSize << stages);
         return os;
     }

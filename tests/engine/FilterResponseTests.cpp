@@ -16,7 +16,9 @@ namespace
     bool sameBits (const Coefficients& a, const Coefficients& b)
     {
         return a.coefficients.size() == b.coefficients.size()
-            && std::memcmp (a.coefficients.begin(), b.coefficients.begin(), sizeof (float) * (size_t) a.coefficients.size()) == 0;
+               && std::memcmp (a.coefficients.begin(), b.coefficients.begin(),
+                               sizeof (float) * (size_t) a.coefficients.size())
+                      == 0;
     }
 
     void expectSameAsMakers (double rate, const Settings& s)
@@ -25,13 +27,26 @@ namespace
         const auto c = ChainCoefficients::make (rate, s);
 
         // Each array lands in a coefficient set that already exists, as in the engine.
-        struct Case { const char* filter; const std::array<float, 6>& computed; Coefficients::Ptr made; };
+        struct Case
+        {
+            const char* filter;
+            const std::array<float, 6>& computed;
+            Coefficients::Ptr made;
+        };
         const Case cases[] {
             { "low cut", c.lowCut, Coefficients::makeHighPass (rate, s.lowCutFrequency, 0.5f) },
-            { "low band", c.lowBand, Coefficients::makePeakFilter (rate, s.lowBandFrequency, s.lowBandQ, Decibels::decibelsToGain (s.lowBandGainDb)) },
-            { "mid band", c.midBand, Coefficients::makePeakFilter (rate, s.midBandFrequency, s.midBandQ, Decibels::decibelsToGain (s.midBandGainDb)) },
-            { "high band", c.highBand, Coefficients::makePeakFilter (rate, s.highBandFrequency, s.highBandQ, Decibels::decibelsToGain (s.highBandGainDb)) },
-            { "air band", c.airBand, Coefficients::makeHighShelf (rate, s.airBandFrequency, 0.2f, Decibels::decibelsToGain (s.airBandGainDb)) },
+            { "low band", c.lowBand,
+              Coefficients::makePeakFilter (rate, s.lowBandFrequency, s.lowBandQ,
+                                            Decibels::decibelsToGain (s.lowBandGainDb)) },
+            { "mid band", c.midBand,
+              Coefficients::makePeakFilter (rate, s.midBandFrequency, s.midBandQ,
+                                            Decibels::decibelsToGain (s.midBandGainDb)) },
+            { "high band", c.highBand,
+              Coefficients::makePeakFilter (rate, s.highBandFrequency, s.highBandQ,
+                                            Decibels::decibelsToGain (s.highBandGainDb)) },
+            { "air band", c.airBand,
+              Coefficients::makeHighShelf (rate, s.airBandFrequency, 0.2f,
+                                           Decibels::decibelsToGain (s.airBandGainDb)) },
         };
 
         for (const auto& k : cases)
@@ -62,16 +77,30 @@ namespace
     {
         using juce::Decibels;
         return {
-            { "low cut", "lcutswitcH power", { { "knob12", 60.0f } },
+            { "low cut",
+              "lcutswitcH power",
+              { { "knob12", 60.0f } },
               [] (double r) { return Coefficients::makeHighPass (r, 60.0f, 0.5f); } },
-            { "low band", "lswitcH power", { { "knob1", 100.0f }, { "knob9", 1.0f }, { "knob5", 9.0f } },
-              [] (double r) { return Coefficients::makePeakFilter (r, 100.0f, 1.0f, Decibels::decibelsToGain (9.0f)); } },
-            { "mid band", "mswitcH power", { { "knob2", 400.0f }, { "knob10", 2.0f }, { "knob6", -8.0f } },
-              [] (double r) { return Coefficients::makePeakFilter (r, 400.0f, 2.0f, Decibels::decibelsToGain (-8.0f)); } },
-            { "high band", "hswitcH power", { { "knob3", 4000.0f }, { "knob11", 0.7f }, { "knob7", 6.0f } },
-              [] (double r) { return Coefficients::makePeakFilter (r, 4000.0f, 0.7f, Decibels::decibelsToGain (6.0f)); } },
-            { "air band", "aswitcH power", { { "knob4", 10000.0f }, { "knob8", 8.0f } },
-              [] (double r) { return Coefficients::makeHighShelf (r, 10000.0f, 0.2f, Decibels::decibelsToGain (8.0f)); } },
+            { "low band",
+              "lswitcH power",
+              { { "knob1", 100.0f }, { "knob9", 1.0f }, { "knob5", 9.0f } },
+              [] (double r)
+              { return Coefficients::makePeakFilter (r, 100.0f, 1.0f, Decibels::decibelsToGain (9.0f)); } },
+            { "mid band",
+              "mswitcH power",
+              { { "knob2", 400.0f }, { "knob10", 2.0f }, { "knob6", -8.0f } },
+              [] (double r)
+              { return Coefficients::makePeakFilter (r, 400.0f, 2.0f, Decibels::decibelsToGain (-8.0f)); } },
+            { "high band",
+              "hswitcH power",
+              { { "knob3", 4000.0f }, { "knob11", 0.7f }, { "knob7", 6.0f } },
+              [] (double r)
+              { return Coefficients::makePeakFilter (r, 4000.0f, 0.7f, Decibels::decibelsToGain (6.0f)); } },
+            { "air band",
+              "aswitcH power",
+              { { "knob4", 10000.0f }, { "knob8", 8.0f } },
+              [] (double r)
+              { return Coefficients::makeHighShelf (r, 10000.0f, 0.2f, Decibels::decibelsToGain (8.0f)); } },
         };
     }
 
@@ -83,13 +112,15 @@ namespace
         const int window = (int) (0.5 * rate);
         const auto start = position;
 
-        auto input = EngineTest::makeBuffer (2, settle + window, [&] (int, int i)
-        {
-            double sum = 0.0;
-            for (auto f : toneFrequencies)
-                sum += std::sin (juce::MathConstants<double>::twoPi * f * (double) (start + i) / rate);
-            return (float) (toneAmplitude * sum);
-        });
+        auto input = EngineTest::makeBuffer (2, settle + window,
+                                             [&] (int, int i)
+                                             {
+                                                 double sum = 0.0;
+                                                 for (auto f : toneFrequencies)
+                                                     sum += std::sin (juce::MathConstants<double>::twoPi * f
+                                                                      * (double) (start + i) / rate);
+                                                 return (float) (toneAmplitude * sum);
+                                             });
         position += input.getNumSamples();
 
         const auto output = EngineTest::render (host, input, 512);
@@ -116,16 +147,26 @@ namespace
         return amplitudes;
     }
 
-    double decibels (double gain) { return 20.0 * std::log10 (gain); }
+    double decibels (double gain)
+    {
+        return 20.0 * std::log10 (gain);
+    }
 
-    struct ResponseCase { double rate; int oversampling; };
+    struct ResponseCase
+    {
+        double rate;
+        int oversampling;
+    };
 
-    class FilterResponse : public testing::TestWithParam<ResponseCase> {};
+    class FilterResponse : public testing::TestWithParam<ResponseCase>
+    {
+    };
 }
 
 TEST (FilterCoefficients, EqualTheFrameworkMakersBitForBit)
 {
-    const double rates[] { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0, 705600.0, 768000.0 };
+    const double rates[] { 44100.0,  48000.0,  88200.0,  96000.0,  176400.0,
+                           192000.0, 352800.0, 384000.0, 705600.0, 768000.0 };
 
     const Settings settings[] {
         // The defaults.
@@ -186,7 +227,9 @@ TEST_P (FilterResponse, MatchesTheAnalyticMagnitudeAtTheProcessingRate)
             EXPECT_NEAR (measuredDb, decibels (designed->getMagnitudeForFrequency (f, processingRate)), toleranceDb)
                 << f << " Hz";
 
-            worstWrongDb = juce::jmax (worstWrongDb, std::abs (measuredDb - decibels (designedAtHostRate->getMagnitudeForFrequency (f, processingRate))));
+            worstWrongDb = juce::jmax (
+                worstWrongDb,
+                std::abs (measuredDb - decibels (designedAtHostRate->getMagnitudeForFrequency (f, processingRate))));
         }
 
         // The tolerance tells the right design from that one by a wide margin.
@@ -197,14 +240,11 @@ TEST_P (FilterResponse, MatchesTheAnalyticMagnitudeAtTheProcessingRate)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (RatesAndFactors, FilterResponse,
-                          testing::Values (ResponseCase { 44100.0, 0 }, ResponseCase { 44100.0, 1 },
-                                           ResponseCase { 44100.0, 2 }, ResponseCase { 44100.0, 3 },
-                                           ResponseCase { 48000.0, 0 }, ResponseCase { 48000.0, 1 },
-                                           ResponseCase { 48000.0, 2 }, ResponseCase { 48000.0, 3 },
-                                           ResponseCase { 96000.0, 0 }, ResponseCase { 96000.0, 1 },
-                                           ResponseCase { 96000.0, 2 }, ResponseCase { 96000.0, 3 }),
-                          [] (const testing::TestParamInfo<ResponseCase>& caseInfo)
-                          {
-                              return std::to_string ((int) caseInfo.param.rate) + "Hz_os" + std::to_string (caseInfo.param.oversampling);
-                          });
+INSTANTIATE_TEST_SUITE_P (
+    RatesAndFactors, FilterResponse,
+    testing::Values (ResponseCase { 44100.0, 0 }, ResponseCase { 44100.0, 1 }, ResponseCase { 44100.0, 2 },
+                     ResponseCase { 44100.0, 3 }, ResponseCase { 48000.0, 0 }, ResponseCase { 48000.0, 1 },
+                     ResponseCase { 48000.0, 2 }, ResponseCase { 48000.0, 3 }, ResponseCase { 96000.0, 0 },
+                     ResponseCase { 96000.0, 1 }, ResponseCase { 96000.0, 2 }, ResponseCase { 96000.0, 3 }),
+    [] (const testing::TestParamInfo<ResponseCase>& caseInfo)
+    { return std::to_string ((int) caseInfo.param.rate) + "Hz_os" + std::to_string (caseInfo.param.oversampling); });

@@ -5,7 +5,12 @@
 
 namespace
 {
-    enum class Kind { floating, toggle, choice };
+    enum class Kind
+    {
+        floating,
+        toggle,
+        choice
+    };
 
     struct Row
     {
@@ -48,9 +53,12 @@ namespace
 
     Kind kindOf (juce::AudioProcessorParameter* p)
     {
-        if (dynamic_cast<juce::AudioParameterFloat*> (p) != nullptr) return Kind::floating;
-        if (dynamic_cast<juce::AudioParameterBool*> (p) != nullptr) return Kind::toggle;
-        if (dynamic_cast<juce::AudioParameterChoice*> (p) != nullptr) return Kind::choice;
+        if (dynamic_cast<juce::AudioParameterFloat*> (p) != nullptr)
+            return Kind::floating;
+        if (dynamic_cast<juce::AudioParameterBool*> (p) != nullptr)
+            return Kind::toggle;
+        if (dynamic_cast<juce::AudioParameterChoice*> (p) != nullptr)
+            return Kind::choice;
         ADD_FAILURE() << "unexpected parameter class";
         return Kind::floating;
     }
@@ -133,14 +141,15 @@ TEST (Parameters, SkewedGainsPutZeroDecibelsOffCentre)
 
 TEST (Parameters, PlainValuesSnapToTheInterval)
 {
-    struct Case { const char* id; float set; float stored; };
+    struct Case
+    {
+        const char* id;
+        float set;
+        float stored;
+    };
     const Case cases[] {
-        { "knob1", 50.4f, 50.0f },
-        { "knob1", 50.6f, 51.0f },
-        { "knob9", 0.1234f, 0.123f },
-        { "knob16", 1.456f, 1.46f },
-        { "knob15", 33.33f, 33.3f },
-        { "knob13", -3.04f, -3.0f },
+        { "knob1", 50.4f, 50.0f },   { "knob1", 50.6f, 51.0f },   { "knob9", 0.1234f, 0.123f },
+        { "knob16", 1.456f, 1.46f }, { "knob15", 33.33f, 33.3f }, { "knob13", -3.04f, -3.0f },
     };
 
     TestHost host;
@@ -154,7 +163,12 @@ TEST (Parameters, PlainValuesSnapToTheInterval)
 
 TEST (Parameters, TextHasTheIntervalsDecimals)
 {
-    struct Case { const char* id; float value; const char* text; };
+    struct Case
+    {
+        const char* id;
+        float value;
+        const char* text;
+    };
     const Case cases[] {
         { "knob3", 1234.0f, "1234" },
         { "knob5", -2.5f, "-2.5" },

@@ -5,7 +5,12 @@
 
 TEST (PeakFollower, ReleaseCoefficientPerRate)
 {
-    struct Case { float rate; float coefficient; float decay; };
+    struct Case
+    {
+        float rate;
+        float coefficient;
+        float decay;
+    };
     const Case cases[] {
         { 44100.0f, 0.00022674f, 0.9997733f },
         { 48000.0f, 0.00020832f, 0.9997917f },

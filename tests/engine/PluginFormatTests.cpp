@@ -15,14 +15,21 @@
 
 namespace
 {
-    enum class Format { vst3, lv2 };
+    enum class Format
+    {
+        vst3,
+        lv2
+    };
 
     juce::File bundleFor (Format format)
     {
         return juce::File (format == Format::vst3 ? ROVUROD3_VST3_BUNDLE : ROVUROD3_LV2_BUNDLE);
     }
 
-    const char* nameOf (Format format) { return format == Format::vst3 ? "VST3" : "LV2"; }
+    const char* nameOf (Format format)
+    {
+        return format == Format::vst3 ? "VST3" : "LV2";
+    }
 
     struct ToolRun
     {
@@ -66,9 +73,9 @@ namespace
     class ScratchFolder
     {
     public:
-        ScratchFolder()
-            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("rovurod3-format-test-" + juce::Uuid().toString()))
+        ScratchFolder() :
+            folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                        .getChildFile ("rovurod3-format-test-" + juce::Uuid().toString()))
         {
             folder.createDirectory();
         }
@@ -88,8 +95,8 @@ namespace
         juce::AudioBuffer<float> b (numChannels, numSamples);
         for (int ch = 0; ch < numChannels; ++ch)
             for (int i = 0; i < numSamples; ++i)
-                b.setSample (ch, i, 0.3f * (2.0f * random.nextFloat() - 1.0f)
-                                        + 0.4f * (float) std::sin (0.01 * (ch + 1) * i));
+                b.setSample (ch, i,
+                             0.3f * (2.0f * random.nextFloat() - 1.0f) + 0.4f * (float) std::sin (0.01 * (ch + 1) * i));
         return b;
     }
 
@@ -111,7 +118,8 @@ namespace
     juce::AudioBuffer<float> readWav (const juce::File& file)
     {
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            wav.createReaderFor (file.createInputStream().release(), true));
         if (reader == nullptr)
             return {};
         juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
@@ -132,18 +140,33 @@ namespace
     const RenderCase renderCases[] {
         { "Defaults", 2, 512, {} },
         { "LowBandBoostAt2x", 2, 512, { { "knob5", "6" }, { "knob9", "0.7" }, { "knob1", "120" }, { "os", "2x" } } },
-        { "DriveFirstHalfWetAt8xOddBlocks", 2, 333,
-          { { "dswitcH power", "on" }, { "prePost power", "off" }, { "knob16", "1.6" }, { "knob15", "50" },
-            { "lcutswitcH power", "on" }, { "knob12", "60" }, { "knob13", "3.5" }, { "os", "8x" } } },
-        { "MonoSecondCurveAt4x", 1, 256,
-          { { "dswitcH power", "on" }, { "driveType power", "on" }, { "knob7", "-4" }, { "knob3", "2500" },
-            { "knob14", "-2" }, { "knob8", "5" }, { "os", "4x" } } },
+        { "DriveFirstHalfWetAt8xOddBlocks",
+          2,
+          333,
+          { { "dswitcH power", "on" },
+            { "prePost power", "off" },
+            { "knob16", "1.6" },
+            { "knob15", "50" },
+            { "lcutswitcH power", "on" },
+            { "knob12", "60" },
+            { "knob13", "3.5" },
+            { "os", "8x" } } },
+        { "MonoSecondCurveAt4x",
+          1,
+          256,
+          { { "dswitcH power", "on" },
+            { "driveType power", "on" },
+            { "knob7", "-4" },
+            { "knob3", "2500" },
+            { "knob14", "-2" },
+            { "knob8", "5" },
+            { "os", "4x" } } },
         { "PowerOffKeepsTheLatency", 2, 512, { { "poweR power", "off" }, { "knob5", "10" }, { "os", "4x" } } },
     };
 
     // Renders the buffer through the processor in the tool's block size, with the same settings.
-    juce::AudioBuffer<float> renderDirectly (const RenderCase& c, const juce::AudioBuffer<float>& input,
-                                             double rate, int& latency)
+    juce::AudioBuffer<float> renderDirectly (const RenderCase& c, const juce::AudioBuffer<float>& input, double rate,
+                                             int& latency)
     {
         TestHost host (rate, c.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
         for (const auto& [id, text] : c.settings)
@@ -164,7 +187,9 @@ namespace
         return output;
     }
 
-    class FormatRender : public testing::TestWithParam<std::tuple<Format, RenderCase>> {};
+    class FormatRender : public testing::TestWithParam<std::tuple<Format, RenderCase>>
+    {
+    };
 }
 
 TEST_P (FormatRender, BundleRendersWhatTheProcessorRenders)
@@ -178,10 +203,8 @@ TEST_P (FormatRender, BundleRendersWhatTheProcessorRenders)
     const auto outputFile = scratch.file ("out.wav");
     ASSERT_TRUE (writeFloatWav (inputFile, input, rate));
 
-    juce::StringArray args { bundleFor (format).getFullPathName(),
-                             "--input", inputFile.getFullPathName(),
-                             "--output", outputFile.getFullPathName(),
-                             "--block", juce::String (c.blockSize) };
+    juce::StringArray args { bundleFor (format).getFullPathName(), "--input", inputFile.getFullPathName(), "--output",
+                             outputFile.getFullPathName(),         "--block", juce::String (c.blockSize) };
     for (const auto& [id, text] : c.settings)
         args.addArray ({ "--param", juce::String (id) + "=" + text });
 
@@ -223,14 +246,11 @@ TEST_P (FormatRender, BundleRendersWhatTheProcessorRenders)
     EXPECT_EQ (reportedNumber (run.output, "latency"), directLatency) << run.output;
 }
 
-INSTANTIATE_TEST_SUITE_P (Bundles, FormatRender,
-                          testing::Combine (testing::Values (Format::vst3, Format::lv2),
-                                            testing::ValuesIn (renderCases)),
-                          [] (const auto& test)
-                          {
-                              return std::string (nameOf (std::get<0> (test.param))) + "_"
-                                     + std::get<1> (test.param).name;
-                          });
+INSTANTIATE_TEST_SUITE_P (
+    Bundles, FormatRender,
+    testing::Combine (testing::Values (Format::vst3, Format::lv2), testing::ValuesIn (renderCases)),
+    [] (const auto& test)
+    { return std::string (nameOf (std::get<0> (test.param))) + "_" + std::get<1> (test.param).name; });
 
 namespace
 {
@@ -268,13 +288,18 @@ namespace
 
 TEST (HostIdentity, BundlesDescribeTheProductAsHostsReadIt)
 {
-    struct Case { Format format; juce::StringArray lines; };
+    struct Case
+    {
+        Format format;
+        juce::StringArray lines;
+    };
     const Case cases[] {
-        { Format::vst3, { "name: Rovurod3", "format: VST3", "manufacturer: Harrow Gate", "version: 1.5.0",
-                          "category: Fx|EQ", "instrument: no", "channels: 2 in, 2 out" } },
+        { Format::vst3,
+          { "name: Rovurod3", "format: VST3", "manufacturer: Harrow Gate", "version: 1.5.0", "category: Fx|EQ",
+            "instrument: no", "channels: 2 in, 2 out" } },
         // An LV2 host reads no version or category of ours beyond the plug-in class.
-        { Format::lv2, { "name: Rovurod3", "format: LV2", "manufacturer: Harrow Gate", "instrument: no",
-                         "channels: 2 in, 2 out" } },
+        { Format::lv2,
+          { "name: Rovurod3", "format: LV2", "manufacturer: Harrow Gate", "instrument: no", "channels: 2 in, 2 out" } },
     };
 
     for (const auto& c : cases)
@@ -285,7 +310,8 @@ TEST (HostIdentity, BundlesDescribeTheProductAsHostsReadIt)
         juce::StringArray lines;
         lines.addLines (run.output);
         for (const auto& expected : c.lines)
-            EXPECT_TRUE (lines.contains (expected)) << nameOf (c.format) << ": no line " << expected << "\n" << run.output;
+            EXPECT_TRUE (lines.contains (expected)) << nameOf (c.format) << ": no line " << expected << "\n"
+                                                    << run.output;
     }
 }
 
@@ -343,17 +369,25 @@ namespace
     };
 
     const RefusalCase refusalCases[] {
-        { "UnknownParameter", { "--signal", "sine", "--output", "OUT", "--param", "nosuch=1" }, 1, "no parameter \"nosuch\"" },
+        { "UnknownParameter",
+          { "--signal", "sine", "--output", "OUT", "--param", "nosuch=1" },
+          1,
+          "no parameter \"nosuch\"" },
         { "UnknownChoice", { "--signal", "sine", "--output", "OUT", "--param", "os=3x" }, 1, "off, 2x, 4x, 8x" },
         { "SwitchGivenANumber", { "--signal", "sine", "--output", "OUT", "--param", "poweR power=7" }, 1, "Off, On" },
         { "NumberExpected", { "--signal", "sine", "--output", "OUT", "--param", "knob5=loud" }, 1, "takes a number" },
         { "NoOutput", { "--signal", "sine" }, 2, "no --output" },
-        { "InputAndSignal", { "--input", "IN", "--signal", "sine", "--output", "OUT" }, 2, "either --input or --signal" },
+        { "InputAndSignal",
+          { "--input", "IN", "--signal", "sine", "--output", "OUT" },
+          2,
+          "either --input or --signal" },
         { "OutputOverInput", { "--input", "IN", "--output", "IN" }, 2, "overwrite the input" },
         { "MalformedParam", { "--signal", "sine", "--output", "OUT", "--param", "knob5" }, 2, "--param needs" },
     };
 
-    class RendererRefuses : public testing::TestWithParam<RefusalCase> {};
+    class RendererRefuses : public testing::TestWithParam<RefusalCase>
+    {
+    };
 }
 
 TEST_P (RendererRefuses, BadRequestsAndLeavesTheOutputAlone)
@@ -368,7 +402,9 @@ TEST_P (RendererRefuses, BadRequestsAndLeavesTheOutputAlone)
 
     juce::StringArray args { bundleFor (Format::vst3).getFullPathName() };
     for (auto* a : c.arguments)
-        args.add (juce::String (a) == "OUT" ? out.getFullPathName() : juce::String (a) == "IN" ? in.getFullPathName() : juce::String (a));
+        args.add (juce::String (a) == "OUT"  ? out.getFullPathName()
+                  : juce::String (a) == "IN" ? in.getFullPathName()
+                                             : juce::String (a));
 
     const auto run = runRenderer (args);
     EXPECT_EQ (run.exitCode, c.exitCode) << run.output;
@@ -388,8 +424,8 @@ TEST (HostingTool, RefusesWhatIsNotABundle)
 
     for (const auto& path : { notABundle, scratch.file ("missing.vst3"), scratch.file ("missing.lv2") })
     {
-        const auto run = runRenderer ({ path.getFullPathName(), "--signal", "sine", "--output",
-                                        scratch.file ("out.wav").getFullPathName() });
+        const auto run = runRenderer (
+            { path.getFullPathName(), "--signal", "sine", "--output", scratch.file ("out.wav").getFullPathName() });
         EXPECT_EQ (run.exitCode, 1) << run.output;
         EXPECT_FALSE (scratch.file ("out.wav").exists());
     }
@@ -399,9 +435,9 @@ TEST (HostingTool, GeneratedSignalThroughTheBundleReportsLatencyAndPeak)
 {
     ScratchFolder scratch;
     const auto out = scratch.file ("sine.wav");
-    const auto run = runRenderer ({ bundleFor (Format::vst3).getFullPathName(), "--signal", "sine",
-                                    "--seconds", "0.25", "--rate", "44100", "--output", out.getFullPathName(),
-                                    "--param", "OverSampling=2x" });
+    const auto run =
+        runRenderer ({ bundleFor (Format::vst3).getFullPathName(), "--signal", "sine", "--seconds", "0.25", "--rate",
+                       "44100", "--output", out.getFullPathName(), "--param", "OverSampling=2x" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
     // All filters at 0 dB: after the fade-in the 1 kHz sine at half scale passes at half scale.
@@ -422,8 +458,8 @@ TEST (HostingTool, GeneratedSignalThroughTheBundleReportsLatencyAndPeak)
 TEST (HostingTool, RefusesAnLv2BundleThatAnotherWithTheSameUriWouldReplace)
 {
     // ~/.lv2 (HOME is this run's temporary folder) is searched before any given bundle.
-    const auto installed = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                               .getChildFile (".lv2/Rovurod3.lv2");
+    const auto installed =
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".lv2/Rovurod3.lv2");
     ASSERT_FALSE (installed.exists());
     ASSERT_TRUE (installed.getParentDirectory().createDirectory());
     ASSERT_TRUE (bundleFor (Format::lv2).copyDirectoryTo (installed));

@@ -61,16 +61,15 @@ TEST (Latency, FollowsTheChoiceAtTheStartOfABlockWithOneNotificationPerChange)
     ASSERT_NE (expectedLatency (1), expectedLatency (3));
     EXPECT_EQ (host.numLatencyNotifications(), 0);
 
-    struct Step { const char* what; int os; int notificationsAfter; };
+    struct Step
+    {
+        const char* what;
+        int os;
+        int notificationsAfter;
+    };
     const Step steps[] {
-        { "unchanged off", 0, 0 },
-        { "off to 2x", 1, 1 },
-        { "stays 2x", 1, 1 },
-        { "2x to 8x", 3, 2 },
-        { "stays 8x", 3, 2 },
-        { "8x back to 2x", 1, 3 },
-        { "2x to off", 0, 4 },
-        { "off to 4x", 2, 5 },
+        { "unchanged off", 0, 0 }, { "off to 2x", 1, 1 },     { "stays 2x", 1, 1 },  { "2x to 8x", 3, 2 },
+        { "stays 8x", 3, 2 },      { "8x back to 2x", 1, 3 }, { "2x to off", 0, 4 }, { "off to 4x", 2, 5 },
     };
 
     for (const auto& s : steps)
@@ -102,7 +101,11 @@ TEST (Latency, FollowsTheChoiceAtTheStartOfABlockWithOneNotificationPerChange)
 
 TEST (GainRamps, FirstBlocksFadeInOverTwentyMilliseconds)
 {
-    struct Case { double rate; int samples; };
+    struct Case
+    {
+        double rate;
+        int samples;
+    };
     const Case cases[] { { 44100.0, 882 }, { 48000.0, 960 }, { 96000.0, 1920 } };
 
     for (const auto& c : cases)
@@ -206,7 +209,8 @@ TEST (Preparation, ReleaseClearsOnlyTheFilterStates)
     // From a cleared state the output is the band's impulse response, and the gains did not
     // fade in again.
     juce::dsp::IIR::Filter<float> fresh (juce::dsp::IIR::Coefficients<float>::makePeakFilter (
-        rate, host.getParameter ("knob1"), host.getParameter ("knob9"), juce::Decibels::decibelsToGain (host.getParameter ("knob5"))));
+        rate, host.getParameter ("knob1"), host.getParameter ("knob9"),
+        juce::Decibels::decibelsToGain (host.getParameter ("knob5"))));
     float worst = 0.0f;
     for (int i = 0; i < 512; ++i)
         worst = juce::jmax (worst, std::abs (output.getSample (0, i) - fresh.processSample (impulse.getSample (0, i))));

@@ -16,7 +16,8 @@ namespace
     {
         explicit ReferenceChain (TestHost& host)
         {
-            auto v = [&] (const char* id) { return host.processor().getValueTreeState().getRawParameterValue (id)->load(); };
+            auto v = [&] (const char* id)
+            { return host.processor().getValueTreeState().getRawParameterValue (id)->load(); };
             auto on = [&] (const char* id) { return v (id) != 0.0f; };
             using juce::Decibels;
 
@@ -24,13 +25,18 @@ namespace
             driveAfter = on ("prePost power");
             curveB = on ("driveType power");
             heat = v ("knob16");
-            enabled = { on ("lcutswitcH power"), on ("lswitcH power"), on ("mswitcH power"), on ("hswitcH power"), on ("aswitcH power") };
+            enabled = { on ("lcutswitcH power"), on ("lswitcH power"), on ("mswitcH power"), on ("hswitcH power"),
+                        on ("aswitcH power") };
 
             filters[0].coefficients = Coefficients::makeHighPass (rate, v ("knob12"), 0.5f);
-            filters[1].coefficients = Coefficients::makePeakFilter (rate, v ("knob1"), v ("knob9"), Decibels::decibelsToGain (v ("knob5")));
-            filters[2].coefficients = Coefficients::makePeakFilter (rate, v ("knob2"), v ("knob10"), Decibels::decibelsToGain (v ("knob6")));
-            filters[3].coefficients = Coefficients::makePeakFilter (rate, v ("knob3"), v ("knob11"), Decibels::decibelsToGain (v ("knob7")));
-            filters[4].coefficients = Coefficients::makeHighShelf (rate, v ("knob4"), 0.2f, Decibels::decibelsToGain (v ("knob8")));
+            filters[1].coefficients =
+                Coefficients::makePeakFilter (rate, v ("knob1"), v ("knob9"), Decibels::decibelsToGain (v ("knob5")));
+            filters[2].coefficients =
+                Coefficients::makePeakFilter (rate, v ("knob2"), v ("knob10"), Decibels::decibelsToGain (v ("knob6")));
+            filters[3].coefficients =
+                Coefficients::makePeakFilter (rate, v ("knob3"), v ("knob11"), Decibels::decibelsToGain (v ("knob7")));
+            filters[4].coefficients =
+                Coefficients::makeHighShelf (rate, v ("knob4"), 0.2f, Decibels::decibelsToGain (v ("knob8")));
             for (auto& f : filters)
                 f.reset();
         }
@@ -84,16 +90,37 @@ namespace
             { "curve A before a boosted low band",
               with (boostedLowBand, { { "dswitcH power", 1.0f }, { "prePost power", 0.0f }, { "knob16", 1.5f } }) },
             { "curve B before every filter",
-              { { "dswitcH power", 1.0f }, { "prePost power", 0.0f }, { "driveType power", 1.0f }, { "knob16", 2.0f },
-                { "lcutswitcH power", 1.0f }, { "knob12", 80.0f }, { "knob5", 8.0f }, { "knob2", 300.0f },
-                { "knob10", 1.5f }, { "knob6", -7.0f }, { "knob3", 3000.0f }, { "knob7", 5.0f }, { "knob11", 0.9f },
-                { "knob4", 9000.0f }, { "knob8", 6.0f } } },
+              { { "dswitcH power", 1.0f },
+                { "prePost power", 0.0f },
+                { "driveType power", 1.0f },
+                { "knob16", 2.0f },
+                { "lcutswitcH power", 1.0f },
+                { "knob12", 80.0f },
+                { "knob5", 8.0f },
+                { "knob2", 300.0f },
+                { "knob10", 1.5f },
+                { "knob6", -7.0f },
+                { "knob3", 3000.0f },
+                { "knob7", 5.0f },
+                { "knob11", 0.9f },
+                { "knob4", 9000.0f },
+                { "knob8", 6.0f } } },
             { "curve B after every filter",
-              { { "dswitcH power", 1.0f }, { "prePost power", 1.0f }, { "driveType power", 1.0f }, { "knob16", 1.25f },
-                { "lcutswitcH power", 1.0f }, { "knob12", 55.0f }, { "knob5", -8.0f }, { "knob6", 9.0f },
-                { "knob7", -3.0f }, { "knob8", 10.0f } } },
+              { { "dswitcH power", 1.0f },
+                { "prePost power", 1.0f },
+                { "driveType power", 1.0f },
+                { "knob16", 1.25f },
+                { "lcutswitcH power", 1.0f },
+                { "knob12", 55.0f },
+                { "knob5", -8.0f },
+                { "knob6", 9.0f },
+                { "knob7", -3.0f },
+                { "knob8", 10.0f } } },
             { "some bands off",
-              { { "lswitcH power", 0.0f }, { "hswitcH power", 0.0f }, { "knob6", 6.0f }, { "knob10", 0.3f },
+              { { "lswitcH power", 0.0f },
+                { "hswitcH power", 0.0f },
+                { "knob6", 6.0f },
+                { "knob10", 0.3f },
                 { "knob8", -6.0f } } },
         };
     }
@@ -145,12 +172,15 @@ TEST (SignalChain, DrivePositionDecidesWhetherABoostIsDriven)
     {
         TestHost host (rate);
         apply (host, boostedLowBand);
-        apply (host, { { "dswitcH power", 1.0f }, { "driveType power", 1.0f }, { "knob16", 2.0f }, { "prePost power", prePost } });
+        apply (host, { { "dswitcH power", 1.0f },
+                       { "driveType power", 1.0f },
+                       { "knob16", 2.0f },
+                       { "prePost power", prePost } });
         EngineTest::passFadeIn (host, 2, rate);
-        const auto input = EngineTest::makeBuffer (2, 9600, [] (int, int i)
-        {
-            return 0.9f * (float) std::sin (juce::MathConstants<double>::twoPi * 100.0 * i / rate);
-        });
+        const auto input = EngineTest::makeBuffer (
+            2, 9600,
+            [] (int, int i)
+            { return 0.9f * (float) std::sin (juce::MathConstants<double>::twoPi * 100.0 * i / rate); });
         return peakOf (EngineTest::render (host, input, 512));
     };
 
@@ -239,7 +269,8 @@ TEST (SignalChain, PowerOffPassesTheBlockUntouchedAndKeepsTheLatency)
     // A change of choice while off is still reported.
     host.setParameter ("os", 3.0f);
     EngineTest::render (host, input, 512);
-    EXPECT_EQ (host.processor().getLatencySamples(), (int) EngineTest::makeOversampler (2, 3, 1024)->getLatencyInSamples());
+    EXPECT_EQ (host.processor().getLatencySamples(),
+               (int) EngineTest::makeOversampler (2, 3, 1024)->getLatencyInSamples());
 }
 
 TEST (SignalChain, MonoLayoutRunsOneChannelAndLeavesTheRightLevel)

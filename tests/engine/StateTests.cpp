@@ -5,17 +5,39 @@
 
 namespace
 {
-    struct Setting { const char* id; float value; };
+    struct Setting
+    {
+        const char* id;
+        float value;
+    };
 
     // Every parameter away from its default.
     const Setting changed[] {
-        { "knob13", -6.5f }, { "knob14", 3.2f }, { "knob15", 42.5f }, { "knob1", 120.0f },
-        { "knob2", 640.0f }, { "knob3", 4200.0f }, { "knob4", 12000.0f }, { "knob5", -4.0f },
-        { "knob6", 7.5f }, { "knob7", -9.9f }, { "knob8", 2.2f }, { "knob9", 1.234f },
-        { "knob10", 0.5f }, { "knob11", 1.999f }, { "knob12", 77.0f }, { "knob16", 1.73f },
-        { "poweR power", 0.0f }, { "driveType power", 1.0f }, { "prePost power", 0.0f },
-        { "dswitcH power", 1.0f }, { "lcutswitcH power", 1.0f }, { "lswitcH power", 0.0f },
-        { "mswitcH power", 0.0f }, { "hswitcH power", 0.0f }, { "aswitcH power", 0.0f },
+        { "knob13", -6.5f },
+        { "knob14", 3.2f },
+        { "knob15", 42.5f },
+        { "knob1", 120.0f },
+        { "knob2", 640.0f },
+        { "knob3", 4200.0f },
+        { "knob4", 12000.0f },
+        { "knob5", -4.0f },
+        { "knob6", 7.5f },
+        { "knob7", -9.9f },
+        { "knob8", 2.2f },
+        { "knob9", 1.234f },
+        { "knob10", 0.5f },
+        { "knob11", 1.999f },
+        { "knob12", 77.0f },
+        { "knob16", 1.73f },
+        { "poweR power", 0.0f },
+        { "driveType power", 1.0f },
+        { "prePost power", 0.0f },
+        { "dswitcH power", 1.0f },
+        { "lcutswitcH power", 1.0f },
+        { "lswitcH power", 0.0f },
+        { "mswitcH power", 0.0f },
+        { "hswitcH power", 0.0f },
+        { "aswitcH power", 0.0f },
         { "os", 3.0f },
     };
 
@@ -115,7 +137,12 @@ TEST (State, InvalidDataChangesNothing)
     const char garbage[] = "not a value tree at all";
     const unsigned char foreign[] = { 0xff, 0xff, 0xff, 0xff, 0x00, 0x01 };
 
-    struct Case { const char* what; const void* data; int size; };
+    struct Case
+    {
+        const char* what;
+        const void* data;
+        int size;
+    };
     const Case cases[] {
         { "zero bytes", before.getData(), 0 },
         { "null pointer", nullptr, 0 },

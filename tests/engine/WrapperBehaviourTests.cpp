@@ -14,7 +14,13 @@
 
 namespace
 {
-    enum class Call { prepare, release, process, processBypassed };
+    enum class Call
+    {
+        prepare,
+        release,
+        process,
+        processBypassed
+    };
 
     struct RecordedCall
     {
@@ -63,13 +69,15 @@ namespace
         // Whether some thread holds the callback lock: another thread cannot take it then.
         bool callbackLockIsHeld()
         {
-            return std::async (std::launch::async, [this]
-            {
-                if (! getCallbackLock().tryEnter())
-                    return true;
-                getCallbackLock().exit();
-                return false;
-            }).get();
+            return std::async (std::launch::async,
+                               [this]
+                               {
+                                   if (! getCallbackLock().tryEnter())
+                                       return true;
+                                   getCallbackLock().exit();
+                                   return false;
+                               })
+                .get();
         }
 
         void record (Call call, int blockSize, double sampleRate)
@@ -95,12 +103,13 @@ namespace
         // Processes each block on one thread of its own, as a host's audio thread would.
         void processOnAudioThread (std::vector<juce::AudioBuffer<float>*> blocks)
         {
-            std::thread audio ([&]
-            {
-                audioThread = std::this_thread::get_id();
-                for (auto* b : blocks)
-                    host->process (*b);
-            });
+            std::thread audio (
+                [&]
+                {
+                    audioThread = std::this_thread::get_id();
+                    for (auto* b : blocks)
+                        host->process (*b);
+                });
             audio.join();
         }
 
@@ -256,11 +265,15 @@ TEST (Wrapper, BypassPassesTheAudioUnchangedWithoutProcessBlock)
 
 TEST (Wrapper, RestoredChunkRendersWhatTheSavedInstanceRenders)
 {
-    struct Setting { const char* id; float value; };
+    struct Setting
+    {
+        const char* id;
+        float value;
+    };
     const Setting settings[] {
-        { "knob5", 7.5f }, { "knob9", 0.8f }, { "knob3", 3200.0f }, { "knob7", -6.0f },
-        { "dswitcH power", 1.0f }, { "prePost power", 0.0f }, { "knob16", 1.7f },
-        { "lcutswitcH power", 1.0f }, { "knob12", 70.0f }, { "knob15", 60.0f }, { "os", 2.0f },
+        { "knob5", 7.5f },         { "knob9", 0.8f },         { "knob3", 3200.0f }, { "knob7", -6.0f },
+        { "dswitcH power", 1.0f }, { "prePost power", 0.0f }, { "knob16", 1.7f },   { "lcutswitcH power", 1.0f },
+        { "knob12", 70.0f },       { "knob15", 60.0f },       { "os", 2.0f },
     };
 
     TestHost source;

@@ -122,7 +122,9 @@ TEST_F (PresetBoxTest, MenuOrderAndNamesFollowTheFolder)
         { "case-blind: small before capital", { "B.rcp", "a.rcp" }, "a#1 B#2" },
         { "folder with the extension is a preset", { "Old.rcp/", "New.rcp" }, "New#1 Old#2" },
         { "sub-folder named without its extension", { "Live.Sets/x.rcp" }, "Live{x#1}" },
-        { "nested sub-folders numbered depth-first", { "z.rcp", "Live/x.rcp", "Live/Deep/y.rcp" }, "Live{Deep{y#1} x#2} z#3" },
+        { "nested sub-folders numbered depth-first",
+          { "z.rcp", "Live/x.rcp", "Live/Deep/y.rcp" },
+          "Live{Deep{y#1} x#2} z#3" },
         { "empty sub-folder", { "Empty/", "a.rcp" }, "Empty{} a#1" },
         { "hidden entries are listed", { ".Hidden.rcp", ".Group/x.rcp" }, ".Group{x#1} .Hidden#2" },
         { "empty folder", {}, "" },
@@ -207,7 +209,8 @@ TEST_F (PresetBoxTest, PropertyChangesFromOutsideMarkUnmarkOrRescan)
         { "flag raised", false, "Preset_Has_Been_Modified", true, "A*", true, "A#1 B#2", nullptr },
         { "flag cleared", true, "Preset_Has_Been_Modified", false, "A", false, "A#1 B#2", "A" },
         { "name changed while marked", true, "Current_Selected_Preset", "B", "B", false, "A#1 B#2 C#3", "B" },
-        { "name changed, the rescan alone loads", false, "Current_Selected_Preset", "B", "B", false, "A#1 B#2 C#3", "B" },
+        { "name changed, the rescan alone loads", false, "Current_Selected_Preset", "B", "B", false, "A#1 B#2 C#3",
+          "B" },
     };
 
     std::map<juce::String, float> savedValue;
@@ -268,11 +271,12 @@ TEST_F (PresetBoxTest, ChangedParameterMarksThePresetOnceTheTreeHasTheValue)
     auto& second = dynamic_cast<juce::RangedAudioParameter&> (*processor->getParameters()[1]);
     const auto before = (float) state().getChildWithProperty ("id", second.paramID)["value"];
     second.setValueNotifyingHost (second.getDefaultValue() < 0.5f ? 0.9f : 0.1f);
-    ASSERT_TRUE (runUntil ([&]
-    {
-        const auto inTree = (float) state().getChildWithProperty ("id", second.paramID)["value"];
-        return inTree != before && std::abs (inTree - second.convertFrom0to1 (second.getValue())) < 1.0e-6f;
-    }));
+    ASSERT_TRUE (runUntil (
+        [&]
+        {
+            const auto inTree = (float) state().getChildWithProperty ("id", second.paramID)["value"];
+            return inTree != before && std::abs (inTree - second.convertFrom0to1 (second.getValue())) < 1.0e-6f;
+        }));
     runFor (100);
 
     EXPECT_EQ (presetBox.getText(), "Default*");
@@ -289,14 +293,9 @@ TEST_F (PresetBoxTest, NextAndPreviousWrapAndLeaveTheMarkForTheEnds)
     };
 
     const Case cases[] {
-        { "A", false, true, "B" },
-        { "C", false, true, "A" },
-        { "A", false, false, "C" },
-        { "C", false, false, "B" },
-        { "B", true, true, "A" },
-        { "B", true, false, "C" },
-        { "Nothing", false, true, "A" },
-        { "Nothing", false, false, "C" },
+        { "A", false, true, "B" },       { "C", false, true, "A" },        { "A", false, false, "C" },
+        { "C", false, false, "B" },      { "B", true, true, "A" },         { "B", true, false, "C" },
+        { "Nothing", false, true, "A" }, { "Nothing", false, false, "C" },
     };
 
     savePresets ({ "A", "B", "C" });
@@ -517,7 +516,8 @@ TEST_F (PresetBoxTest, HostRestoreRebindsTheBoxToTheRestoredTree)
     };
 
     auto& firstParam = dynamic_cast<juce::RangedAudioParameter&> (*processor->getParameters()[0]);
-    const auto restoredValue = firstParam.convertTo0to1 (firstParam.convertFrom0to1 (firstParam.getDefaultValue() < 0.5f ? 0.9f : 0.1f));
+    const auto restoredValue =
+        firstParam.convertTo0to1 (firstParam.convertFrom0to1 (firstParam.getDefaultValue() < 0.5f ? 0.9f : 0.1f));
 
     for (const auto& c : cases)
     {
@@ -591,7 +591,8 @@ TEST_F (PresetBoxTest, ScanFollowsLinksButEntersNoFolderTwice)
         writeBytes (harrowgate.getChildFile ("Elsewhere/far.rcp"), textBytes ("listed only"));
 
         const fs::path root = presetFolder().getFullPathName().toStdString();
-        fs::create_directory_symlink (harrowgate.getChildFile (c.target).getFullPathName().toStdString(), root / c.link);
+        fs::create_directory_symlink (harrowgate.getChildFile (c.target).getFullPathName().toStdString(),
+                                      root / c.link);
 
         auto& presetBox = openBox();
 

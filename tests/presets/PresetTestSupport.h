@@ -12,10 +12,22 @@
 // Readable failure messages for the framework's types.
 namespace juce
 {
-    inline void PrintTo (const String& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-    inline void PrintTo (const StringArray& a, std::ostream* os) { *os << "{ " << a.joinIntoString (" | ").toStdString() << " }"; }
-    inline void PrintTo (const var& v, std::ostream* os) { *os << v.toString().toStdString(); }
-    inline void PrintTo (const File& f, std::ostream* os) { *os << f.getFullPathName().toStdString(); }
+    inline void PrintTo (const String& s, std::ostream* os)
+    {
+        *os << '"' << s.toStdString() << '"';
+    }
+    inline void PrintTo (const StringArray& a, std::ostream* os)
+    {
+        *os << "{ " << a.joinIntoString (" | ").toStdString() << " }";
+    }
+    inline void PrintTo (const var& v, std::ostream* os)
+    {
+        *os << v.toString().toStdString();
+    }
+    inline void PrintTo (const File& f, std::ostream* os)
+    {
+        *os << f.getFullPathName().toStdString();
+    }
 }
 
 namespace presettest
@@ -65,7 +77,8 @@ namespace presettest
     inline juce::StringArray entriesOf (const juce::File& folder)
     {
         juce::StringArray names;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
             names.add (entry.getFile().getFileName());
         names.sort (false);
         return names;
@@ -129,7 +142,8 @@ namespace presettest
         static void removeHarrowgateFolder()
         {
             std::error_code ignored;
-            std::filesystem::remove_all (documentsFolder().getChildFile ("Harrowgate").getFullPathName().toStdString(), ignored);
+            std::filesystem::remove_all (documentsFolder().getChildFile ("Harrowgate").getFullPathName().toStdString(),
+                                         ignored);
         }
 
         // A processor as the plug-in makes it, with the dialogs scripted.
@@ -145,10 +159,7 @@ namespace presettest
             return tree.getProperty ("Current_Selected_Preset").toString();
         }
 
-        static juce::var flagIn (const juce::ValueTree& tree)
-        {
-            return tree.getProperty ("Preset_Has_Been_Modified");
-        }
+        static juce::var flagIn (const juce::ValueTree& tree) { return tree.getProperty ("Preset_Has_Been_Modified"); }
 
         static juce::ValueTree& stateOfTree (GuipluginAudioProcessor& processor)
         {

@@ -13,9 +13,9 @@ namespace
     {
         const char* resourceName;
         const char* fileName;
-        int width;  // 0 for the font
+        int width; // 0 for the font
         int height;
-        int frames; // frames stacked vertically; 1 for a still image
+        int frames;          // frames stacked vertically; 1 for a still image
         bool drawnOverPanel; // shown on top of the background, so it needs transparency
     };
 
@@ -54,7 +54,10 @@ namespace
         { "btn_save_png", "btn_save.png", 28, 56, 2, true },
     };
 
-    bool isFont (const ResourceEntry& e) { return e.width == 0; }
+    bool isFont (const ResourceEntry& e)
+    {
+        return e.width == 0;
+    }
 
     juce::File resourceFile (const char* fileName)
     {
@@ -147,7 +150,8 @@ TEST (ResourceTable, KnobIsFoundByTheHashOfItsName)
 
 TEST (ResourceTable, NamesThatAreNotResourceNamesGiveNothing)
 {
-    const char* const names[] = { "knob.png", "Knob_png", "knob_png ", "knob", "", "Vogie-SemiBoldExpanded.ttf", "tubeglow_20", nullptr };
+    const char* const names[] = { "knob.png",    "Knob_png", "knob_png ", "knob", "", "Vogie-SemiBoldExpanded.ttf",
+                                  "tubeglow_20", nullptr };
 
     for (auto* name : names)
     {
@@ -161,7 +165,8 @@ TEST (ResourceTable, NamesThatAreNotResourceNamesGiveNothing)
 
 TEST (ResourceTable, OriginalFilenameGivesBackTheSourceName)
 {
-    EXPECT_STREQ (BinaryData::getNamedResourceOriginalFilename ("VogieSemiBoldExpanded_ttf"), "Vogie-SemiBoldExpanded.ttf");
+    EXPECT_STREQ (BinaryData::getNamedResourceOriginalFilename ("VogieSemiBoldExpanded_ttf"),
+                  "Vogie-SemiBoldExpanded.ttf");
     EXPECT_STREQ (BinaryData::getNamedResourceOriginalFilename ("tubeglow_20_png"), "tubeglow_20.png");
 }
 
@@ -175,9 +180,9 @@ TEST (ResourceTable, LookupSelectsByHashAlone)
         const char* resourceName;
     };
     const Case cases[] = {
-        { "lOob_png", "knob_png" },        // 'l' * 31 + 'O' == 'k' * 31 + 'n'
-        { "o\xF2ob_png", "knob_png" },     // 0xF2 counts as -14, not 242
-        { "knob_poH", "knob_png" },        // 'o' * 31 + 'H' == 'n' * 31 + 'g'
+        { "lOob_png", "knob_png" },    // 'l' * 31 + 'O' == 'k' * 31 + 'n'
+        { "o\xF2ob_png", "knob_png" }, // 0xF2 counts as -14, not 242
+        { "knob_poH", "knob_png" },    // 'o' * 31 + 'H' == 'n' * 31 + 'g'
     };
 
     for (const auto& c : cases)
@@ -232,8 +237,8 @@ TEST (ResourceTable, BackgroundIsOpaqueAndOverlaysAreTransparentSomewhere)
 
         SCOPED_TRACE (e.resourceName);
         const auto bytes = resourceBytes (e.resourceName);
-        auto image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize())
-                         .convertedToFormat (juce::Image::ARGB);
+        auto image =
+            juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize()).convertedToFormat (juce::Image::ARGB);
         ASSERT_TRUE (image.isValid());
 
         int transparent = 0, opaque = 0;
@@ -278,8 +283,9 @@ TEST (ResourceTable, FilmStripKnobsMoveOnlyTheirPointer)
     for (auto* name : knobs)
     {
         SCOPED_TRACE (name);
-        const auto& e = *std::find_if (std::begin (resourceTable), std::end (resourceTable),
-                                       [name] (const ResourceEntry& r) { return std::strcmp (r.resourceName, name) == 0; });
+        const auto& e =
+            *std::find_if (std::begin (resourceTable), std::end (resourceTable),
+                           [name] (const ResourceEntry& r) { return std::strcmp (r.resourceName, name) == 0; });
         const auto bytes = resourceBytes (name);
         const auto strip = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
         ASSERT_TRUE (strip.isValid());
@@ -294,7 +300,9 @@ TEST (ResourceTable, FilmStripKnobsMoveOnlyTheirPointer)
             const auto frame = frameOf (strip, e.frames, k);
             for (int y = 0; y < frameHeight; ++y)
                 for (int x = 0; x < e.width; ++x)
-                    if (std::hypot ((float) x + 0.5f - (float) e.width / 2.0f, (float) y + 0.5f - (float) frameHeight / 2.0f) > reach)
+                    if (std::hypot ((float) x + 0.5f - (float) e.width / 2.0f,
+                                    (float) y + 0.5f - (float) frameHeight / 2.0f)
+                        > reach)
                     {
                         ++compared;
                         changed += frame.getPixelAt (x, y).getARGB() != first.getPixelAt (x, y).getARGB() ? 1 : 0;

@@ -19,8 +19,7 @@ struct TestHost::LatencyListener : public juce::AudioProcessorListener
     TestHost& host;
 };
 
-TestHost::TestHost (double sampleRate, const juce::AudioChannelSet& layout, bool scanFirst)
-    : rate (sampleRate)
+TestHost::TestHost (double sampleRate, const juce::AudioChannelSet& layout, bool scanFirst) : rate (sampleRate)
 {
     if (scanFirst)
         scanPlugin();
@@ -30,8 +29,9 @@ TestHost::TestHost (double sampleRate, const juce::AudioChannelSet& layout, bool
 }
 
 TestHost::TestHost (std::unique_ptr<GuipluginAudioProcessor> processorToHost, double sampleRate,
-                    const juce::AudioChannelSet& layout)
-    : instance (std::move (processorToHost)), rate (sampleRate)
+                    const juce::AudioChannelSet& layout) :
+    instance (std::move (processorToHost)),
+    rate (sampleRate)
 {
     attach (layout);
 }
@@ -147,8 +147,8 @@ void TestHost::restoreState (const juce::MemoryBlock& chunk)
 void TestHost::scanPlugin()
 {
     std::unique_ptr<juce::AudioProcessor> scanned (createPluginFilter());
-    juce::ignoreUnused (scanned->getName(), scanned->getParameters().size(),
-                        scanned->getBusCount (true), scanned->getBusCount (false));
+    juce::ignoreUnused (scanned->getName(), scanned->getParameters().size(), scanned->getBusCount (true),
+                        scanned->getBusCount (false));
 
     for (const auto& set : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() })
     {

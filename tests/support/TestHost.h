@@ -18,13 +18,11 @@ class TestHost
 {
 public:
     explicit TestHost (double sampleRate = 48000.0,
-                       const juce::AudioChannelSet& layout = juce::AudioChannelSet::stereo(),
-                       bool scanFirst = false);
+                       const juce::AudioChannelSet& layout = juce::AudioChannelSet::stereo(), bool scanFirst = false);
 
     // Drives a given processor (for example one derived to record the calls it receives) instead
     // of one made through createPluginFilter.
-    explicit TestHost (std::unique_ptr<GuipluginAudioProcessor> processorToHost,
-                       double sampleRate = 48000.0,
+    explicit TestHost (std::unique_ptr<GuipluginAudioProcessor> processorToHost, double sampleRate = 48000.0,
                        const juce::AudioChannelSet& layout = juce::AudioChannelSet::stereo());
     ~TestHost();
 

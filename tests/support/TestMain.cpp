@@ -9,10 +9,7 @@ namespace
     // Fails the running test when a JUCE assertion fired during it.
     class AssertionListener : public testing::EmptyTestEventListener
     {
-        void OnTestStart (const testing::TestInfo&) override
-        {
-            AssertionLogger::instance().takeAssertions();
-        }
+        void OnTestStart (const testing::TestInfo&) override { AssertionLogger::instance().takeAssertions(); }
 
         void OnTestEnd (const testing::TestInfo&) override
         {

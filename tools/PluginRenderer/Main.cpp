@@ -26,8 +26,12 @@ namespace
     class SignalGenerator
     {
     public:
-        SignalGenerator (const juce::String& kind, double rate, juce::int64 length)
-            : type (kind), sampleRate (rate), totalLength (length) {}
+        SignalGenerator (const juce::String& kind, double rate, juce::int64 length) :
+            type (kind),
+            sampleRate (rate),
+            totalLength (length)
+        {
+        }
 
         void fill (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
         {
@@ -48,7 +52,8 @@ namespace
                 {
                     const auto duration = (double) totalLength / sampleRate;
                     const auto k = std::log (20000.0 / 20.0);
-                    const auto phase = juce::MathConstants<double>::twoPi * 20.0 * duration / k * (std::exp (t / duration * k) - 1.0);
+                    const auto phase =
+                        juce::MathConstants<double>::twoPi * 20.0 * duration / k * (std::exp (t / duration * k) - 1.0);
                     value = 0.5f * (float) std::sin (phase);
                 }
 
@@ -77,8 +82,7 @@ namespace
                 hostId = hosted->getParameterID();
 
             const auto texts = valueTextsOf (*parameter);
-            std::cout << "parameter " << i << ": " << parameter->getName (1024).quoted()
-                      << " id " << hostId.quoted()
+            std::cout << "parameter " << i << ": " << parameter->getName (1024).quoted() << " id " << hostId.quoted()
                       << (texts.isEmpty() ? juce::String() : " texts " + texts.joinIntoString ("|").quoted())
                       << std::endl;
         }
@@ -114,7 +118,8 @@ namespace
                 return fail ("cannot read audio from " + options.input.getFullPathName());
 
             if (reader->numChannels != 1 && reader->numChannels != 2)
-                return fail ("the input must be mono or stereo, not " + juce::String (reader->numChannels) + " channels");
+                return fail ("the input must be mono or stereo, not " + juce::String (reader->numChannels)
+                             + " channels");
 
             if (sampleRate > 0.0 && sampleRate != reader->sampleRate)
                 return fail ("the input's rate is " + juce::String (reader->sampleRate) + " Hz; no resampling is done");
@@ -149,8 +154,8 @@ namespace
                       << "version: " << description.version << "\n"
                       << "category: " << description.category << "\n"
                       << "instrument: " << (description.isInstrument ? "yes" : "no") << "\n"
-                      << "channels: " << description.numInputChannels << " in, "
-                      << description.numOutputChannels << " out" << std::endl;
+                      << "channels: " << description.numInputChannels << " in, " << description.numOutputChannels
+                      << " out" << std::endl;
             listParameters (plugin);
             return 0;
         }
@@ -191,7 +196,8 @@ namespace
             stream.release(); // the writer owns it now
         }
 
-        const auto bufferChannels = juce::jmax (numChannels, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+        const auto bufferChannels =
+            juce::jmax (numChannels, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
         juce::AudioBuffer<float> buffer (bufferChannels, options.blockSize);
         juce::MidiBuffer midi;
         SignalGenerator generator (options.signal, sampleRate, length);

@@ -129,7 +129,9 @@ namespace
         juce::String result;
 
         for (auto c : escaped)
-            result << (juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == '.' ? c : (juce::juce_wchar) '_');
+            result << (juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == '.'
+                           ? c
+                           : (juce::juce_wchar) '_');
 
         return result;
     }
@@ -177,7 +179,8 @@ std::optional<LoadedPlugin> loadPlugin (const juce::File& bundle, double sampleR
     return loaded;
 }
 
-juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& key, juce::String& error)
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& key,
+                                              juce::String& error)
 {
     const juce::StringArray idForms { key, lv2NameFor (key), vst3NumberFor (key) };
     juce::Array<juce::AudioProcessorParameter*> matches;

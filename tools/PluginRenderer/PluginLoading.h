@@ -35,8 +35,8 @@ juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, c
 
 // The normalised value for a value text: one of a switch's or choice's texts, or a plain number
 // for a continuous parameter. Nothing, with error set, when the text fits neither.
-std::optional<float> normalisedValueFor (const juce::AudioProcessorParameter& parameter,
-                                         const juce::String& text, juce::String& error);
+std::optional<float> normalisedValueFor (const juce::AudioProcessorParameter& parameter, const juce::String& text,
+                                         juce::String& error);
 
 // The parameter's texts in order when it has a small set of them (switches, choices), else empty.
 juce::StringArray valueTextsOf (const juce::AudioProcessorParameter& parameter);

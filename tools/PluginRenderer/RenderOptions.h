@@ -16,9 +16,9 @@ struct RenderOptions
 
     double sampleRate = 0.0; // 0: the input file's rate, or 48000 for a generated signal
     int blockSize = 512;
-    double seconds = 1.0;    // length of a generated signal
-    int channels = 2;        // channels of a generated signal
-    int bitsPerSample = 32;  // 32 writes float samples
+    double seconds = 1.0;   // length of a generated signal
+    int channels = 2;       // channels of a generated signal
+    int bitsPerSample = 32; // 32 writes float samples
 
     // (parameter ID or name, value text) in the order given
     std::vector<std::pair<juce::String, juce::String>> parameters;
