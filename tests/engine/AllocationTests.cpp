@@ -1,215 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <new>
-
 #include "EngineTestSupport.h"
-
-// Every heap allocation of this test program passes through the replacements below: the
-// global operator new family and, since the framework's buffers and arrays take their memory
-// with malloc, the C allocation functions too. They count while the current thread has
-// counting switched on (other threads, such as the framework's timer thread, are not counted).
-extern "C"
-{
-    void* __libc_malloc (std::size_t);
-    void* __libc_calloc (std::size_t, std::size_t);
-    void* __libc_realloc (void*, std::size_t);
-    void* __libc_memalign (std::size_t, std::size_t);
-    void __libc_free (void*);
-}
+#include "ScopedAllocationCount.h"
 
 namespace
 {
-    thread_local bool counting = false;
-    thread_local long allocations = 0;
-
-    void note() noexcept
+    // A sanitizer brings its own allocator, so the count is not available under one.
+    class Allocation : public testing::Test
     {
-        if (counting)
-            ++allocations;
-    }
-
-    void* allocate (std::size_t size)
-    {
-        note();
-        if (auto* p = __libc_malloc (size == 0 ? 1 : size))
-            return p;
-        throw std::bad_alloc();
-    }
-
-    void* allocateAligned (std::size_t size, std::align_val_t alignment)
-    {
-        note();
-        if (auto* p = __libc_memalign ((std::size_t) alignment, size == 0 ? 1 : size))
-            return p;
-        throw std::bad_alloc();
-    }
-
-    struct ScopedAllocationCount
-    {
-        ScopedAllocationCount()
+    protected:
+        void SetUp() override
         {
-            allocations = 0;
-            counting = true;
+            if (! ScopedAllocationCount::isAvailable())
+                GTEST_SKIP() << "allocation counting is compiled out under a sanitizer";
         }
-        ~ScopedAllocationCount() { counting = false; }
-        long count() const { return allocations; }
     };
-}
 
-extern "C"
-{
-    void* malloc (std::size_t size) noexcept
-    {
-        note();
-        return __libc_malloc (size);
-    }
-    void* calloc (std::size_t n, std::size_t size) noexcept
-    {
-        note();
-        return __libc_calloc (n, size);
-    }
-    void* realloc (void* p, std::size_t size) noexcept
-    {
-        note();
-        return __libc_realloc (p, size);
-    }
-    void free (void* p) noexcept
-    {
-        __libc_free (p);
-    }
-    void* memalign (std::size_t alignment, std::size_t size) noexcept
-    {
-        note();
-        return __libc_memalign (alignment, size);
-    }
-    void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
-    {
-        note();
-        return __libc_memalign (alignment, size);
-    }
-
-    int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
-    {
-        note();
-        *result = __libc_memalign (alignment, size);
-        return *result != nullptr ? 0 : ENOMEM;
-    }
-}
-
-void* operator new (std::size_t size)
-{
-    return allocate (size);
-}
-void* operator new[] (std::size_t size)
-{
-    return allocate (size);
-}
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return allocate (size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return allocate (size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new (std::size_t size, std::align_val_t a)
-{
-    return allocateAligned (size, a);
-}
-void* operator new[] (std::size_t size, std::align_val_t a)
-{
-    return allocateAligned (size, a);
-}
-void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return allocateAligned (size, a);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return allocateAligned (size, a);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-
-void operator delete (void* p) noexcept
-{
-    __libc_free (p);
-}
-void operator delete[] (void* p) noexcept
-{
-    __libc_free (p);
-}
-void operator delete (void* p, std::size_t) noexcept
-{
-    __libc_free (p);
-}
-void operator delete[] (void* p, std::size_t) noexcept
-{
-    __libc_free (p);
-}
-void operator delete (void* p, const std::nothrow_t&) noexcept
-{
-    __libc_free (p);
-}
-void operator delete[] (void* p, const std::nothrow_t&) noexcept
-{
-    __libc_free (p);
-}
-void operator delete (void* p, std::align_val_t) noexcept
-{
-    __libc_free (p);
-}
-void operator delete[] (void* p, std::align_val_t) noexcept
-{
-    __libc_free (p);
-}
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept
-{
-    __libc_free (p);
-}
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
-{
-    __libc_free (p);
-}
-void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept
-{
-    __libc_free (p);
-}
-void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept
-{
-    __libc_free (p);
-}
-
-namespace
-{
     // Every stage on, both drive positions and curves get their turn below.
     void switchEverythingOn (TestHost& host)
     {
@@ -226,7 +32,7 @@ namespace
     }
 }
 
-TEST (Allocation, CounterSeesBothKindsOfAllocation)
+TEST_F (Allocation, CounterSeesBothKindsOfAllocation)
 {
     // The counter itself works, or a zero below would mean nothing: the coefficient objects
     // come from operator new, the framework's buffers and arrays from malloc.
@@ -260,7 +66,7 @@ TEST (Allocation, CounterSeesBothKindsOfAllocation)
     }
 }
 
-TEST (Allocation, SteadyStateProcessingAllocatesNothing)
+TEST_F (Allocation, SteadyStateProcessingAllocatesNothing)
 {
     for (const auto& layout : { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono() })
     {
@@ -328,7 +134,7 @@ TEST (Allocation, SteadyStateProcessingAllocatesNothing)
     }
 }
 
-TEST (Allocation, FirstBlockAfterAPreparationAllocatesNothing)
+TEST_F (Allocation, FirstBlockAfterAPreparationAllocatesNothing)
 {
     // Preparation sizes everything a block needs, the dry copy included, so even the first
     // block after it (on the audio thread) stays off the heap.
