@@ -318,6 +318,9 @@ TEST_F (EditorPresetBar, EachButtonActsWhereItIsDrawnAndNotOnTheBlankBelow)
 
     settings.storeRatioText ("1"); // window coordinates are design coordinates
     auto& ed = openEditor();
+
+    // Clear of the top-left corner, where the test that moves the real pointer shows its window.
+    ed.setTopLeftPosition (1080, 720);
     ed.addToDesktop (0);
     ed.setVisible (true);
     auto* peer = ed.getPeer();

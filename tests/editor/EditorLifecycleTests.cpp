@@ -130,7 +130,9 @@ TEST_F (EditorTest, ClosingWhileABoxsMenuIsOpenLeavesNoMenuOnItsLook)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        openEditor();
+        // The menu opens beside the box: clear of the top-left corner, where the test that moves
+        // the real pointer shows its window.
+        openEditor().setTopLeftPosition (1080, 720);
         auto& box = child<juce::ComboBox> (c.childIndex);
         const auto windowsBefore = desktop.getNumComponents();
 
