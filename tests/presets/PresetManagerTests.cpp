@@ -234,9 +234,7 @@ TEST_F (PresetManager, FailedSaveKeepsNameFlagAndFilesAndSaysWhy)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        removeHarrowgateFolder();
-        dialogs = {};
-        auto processor = makeProcessor();
+        auto processor = makeProcessorAfresh();
         auto& manager = processor->getPresetManager();
         auto& state = stateOfTree (*processor);
         const auto target = presetFolder().getChildFile (c.fileName);
@@ -427,9 +425,7 @@ TEST_F (PresetManager, LoadByMenuPositionAsksOnlyWhenThereIsNoFileToLoad)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        removeHarrowgateFolder();
-        dialogs = {};
-        auto processor = makeProcessor();
+        auto processor = makeProcessorAfresh();
         auto& manager = processor->getPresetManager();
 
         const auto a = presetFolder().getChildFile ("A.rcp");
@@ -468,9 +464,7 @@ TEST_F (PresetManager, SaveDialogProposesTheFirstFreeNewPresetName)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.expectedSuggestion);
-        removeHarrowgateFolder();
-        dialogs = {};
-        auto processor = makeProcessor();
+        auto processor = makeProcessorAfresh();
 
         for (const auto& name : c.existing)
             writeBytes (presetFolder().getChildFile (name), textBytes ("x"));
@@ -503,9 +497,7 @@ TEST_F (PresetManager, FileChosenInTheDialogGetsTheExtensionWhenItLacksIt)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.typed);
-        removeHarrowgateFolder();
-        dialogs = {};
-        auto processor = makeProcessor();
+        auto processor = makeProcessorAfresh();
         presetFolder().getChildFile ("Sub").createDirectory();
         dialogs.saveAnswer = presetFolder().getChildFile (c.typed);
 

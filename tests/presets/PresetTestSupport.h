@@ -157,6 +157,14 @@ namespace presettest
             return processor;
         }
 
+        // For the next case of a table: no preset folder, no answers scripted, a new processor.
+        std::unique_ptr<GuipluginAudioProcessor> makeProcessorAfresh()
+        {
+            removeHarrowgateFolder();
+            dialogs = {};
+            return makeProcessor();
+        }
+
         static juce::String nameIn (const juce::ValueTree& tree)
         {
             return tree.getProperty ("Current_Selected_Preset").toString();
