@@ -17,4 +17,11 @@ namespace ImageButtonFrames
         const auto fh = frameHeight (image);
         return { 0, lowerFrame ? fh : 0, image.getWidth(), fh };
     }
+
+    // Where a push button shows its frame: stretched over the upper half of its bounds. The
+    // lower half is left undrawn, and so takes no clicks either.
+    inline juce::Rectangle<int> pushButtonFrameArea (juce::Rectangle<int> bounds)
+    {
+        return bounds.withHeight (bounds.getHeight() / 2);
+    }
 }

@@ -3,7 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A push button drawn from a two-frame image: the upper frame at rest, the lower one while
-// held down, stretched into the upper half of the button's bounds. The whole bounds take clicks.
+// held down, stretched into the upper half of the button's bounds. Only that half takes
+// clicks: the blank below it is not seen as part of the button.
 class RezuzOdidudoSimpleButton : public juce::Button
 {
 public:
@@ -11,6 +12,7 @@ public:
     ~RezuzOdidudoSimpleButton() override;
 
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    bool hitTest (int x, int y) override;
 
     // Assigned by the owner before the first paint; the pixels are shared, not copied.
     juce::Image buttonImage;

@@ -235,6 +235,11 @@ GuipluginAudioProcessorEditor::GuipluginAudioProcessorEditor (GuipluginAudioProc
 
 GuipluginAudioProcessorEditor::~GuipluginAudioProcessorEditor()
 {
+    // A box's open menu draws with the box's look-and-feel, in a window of its own that the
+    // box does not own; not every host wrapper dismisses menus before it closes the editor.
+    presetBox.hidePopup();
+    oversamplingBox.hidePopup();
+
     // Several look-and-feels are members declared after the components that use them, so they
     // are taken off before any member goes.
     for (auto& knob : knobSliders)

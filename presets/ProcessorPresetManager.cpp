@@ -2,38 +2,58 @@
 
 #include "presets/PresetBox.h"
 
+#include <filesystem>
 #include <limits>
 
-bool replaceFileAtomically (const juce::File& target, const juce::MemoryBlock& data)
+juce::Result replaceFileAtomically (const juce::File& target, const juce::MemoryBlock& data)
 {
-    if (target == juce::File() || target.isDirectory())
-        return false;
+    if (target.isDirectory())
+        return juce::Result::fail ("A folder of that name is in the way.");
 
-    // Hidden, and without the preset extension, so that a leftover can never be listed as a preset.
-    const auto temporary =
-        target.getParentDirectory().getNonexistentChildFile ("." + target.getFileName(), ".saving", false);
-    juce::TemporaryFile replacement (target, temporary);
+    // A short name of its own: a name made from the target's would be longer than the file
+    // system allows where the target's own name just fits. Hidden and without the preset
+    // extension, so that a leftover is never listed; random, so that two saves never share it.
+    const auto temporary = target.getParentDirectory().getNonexistentChildFile (
+        ".saving-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()), {}, false);
+    const juce::TemporaryFile replacement (target, temporary);
 
     {
-        juce::FileOutputStream out (replacement.getFile(), 16384);
+        juce::FileOutputStream out (temporary, 16384);
 
         if (! out.openedOk())
-            return false;
+            return out.getStatus();
 
-        if (! out.write (data.getData(), data.getSize()))
-            return false;
-
+        out.write (data.getData(), data.getSize());
         out.flush();
 
         if (out.getStatus().failed())
-            return false;
+            return out.getStatus();
     }
 
     // A short write leaves the stream's status untouched, so the size is the proof.
-    if (replacement.getFile().getSize() != (juce::int64) data.getSize())
-        return false;
+    const auto writtenSize = temporary.getSize();
 
-    return replacement.overwriteTargetFileWithTemporary();
+    if (writtenSize != (juce::int64) data.getSize())
+        return juce::Result::fail ("Only " + juce::String (writtenSize) + " of " + juce::String (data.getSize())
+                                   + " bytes could be written; the disk may be full.");
+
+    // One atomic rename that says why it failed (the framework's move retries and says nothing).
+    std::error_code error;
+    std::filesystem::rename (std::filesystem::u8path (temporary.getFullPathName().toRawUTF8()),
+                             std::filesystem::u8path (target.getFullPathName().toRawUTF8()), error);
+
+    if (error)
+        return juce::Result::fail (juce::String (error.message()));
+
+    return juce::Result::ok();
+}
+
+juce::File withPresetExtension (const juce::File& chosen, const juce::String& extension)
+{
+    if (chosen.hasFileExtension (extension))
+        return chosen;
+
+    return chosen.getSiblingFile (chosen.getFileName() + extension);
 }
 
 //==============================================================================
@@ -59,6 +79,9 @@ ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorT
         return chooser.browseForFileToOpen (nullptr) ? chooser.getResult() : juce::File();
     };
 
+    showSaveFailure = [] (const juce::String& message)
+    { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Preset not saved", message); };
+
     if (! presetDirectory.exists())
         presetDirectory.createDirectory();
 
@@ -67,8 +90,10 @@ ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorT
 
     const auto defaultPreset = presetDirectory.getChildFile ("Default" + fileExtension);
 
+    // Nobody asked for this save, and a host may be scanning without a screen: a failure
+    // stays silent, and the plug-in runs without presets.
     if (! defaultPreset.existsAsFile())
-        savePreset (nullptr, defaultPreset);
+        writePreset (nullptr, defaultPreset);
 }
 
 bool ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file)
@@ -77,38 +102,77 @@ bool ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToEx
 
     if (target == juce::File())
     {
-        target = chooseSaveTarget (presetDirectory.getNonexistentChildFile ("New Preset", fileExtension, true));
+        const auto chosen =
+            chooseSaveTarget (presetDirectory.getNonexistentChildFile ("New Preset", fileExtension, true));
 
         // Cancelled: the name, the flag and every file stay as they were.
-        if (target == juce::File())
+        if (chosen == juce::File())
             return false;
+
+        // Not every platform's dialog adds the extension, and a file without it is never listed.
+        target = withPresetExtension (chosen, fileExtension);
+
+        // The dialog asked about replacing the name as typed, not this file: it is kept.
+        if (target != chosen && target.exists())
+        {
+            showSaveFailure ("A preset named \"" + target.getFileNameWithoutExtension() + "\" already exists:\n"
+                             + target.getFullPathName()
+                             + "\n\nIt was left unchanged. To replace it, choose that file in the save dialog.");
+            return false;
+        }
     }
 
+    const auto written = writePreset (listenerToExclude, target);
+
+    if (written.failed())
+        showSaveFailure ("The preset \"" + target.getFileNameWithoutExtension() + "\" could not be saved to\n"
+                         + target.getFullPathName() + "\n\n" + written.getErrorMessage()
+                         + "\n\nAny earlier file of that name is unchanged.");
+
+    return written.wasOk();
+}
+
+juce::Result ProcessorPresetManager::writePreset (juce::ValueTree::Listener* listenerToExclude,
+                                                  const juce::File& target)
+{
     // Values changed since the tree's last refresh go into it now: the modified mark that
     // they raise in the box must come before the save clears it, not inside the saved file.
     valueTreeState.copyState();
 
-    auto& state = valueTreeState.state;
-    const auto name = target.getFileNameWithoutExtension();
+    const auto previousName = valueTreeState.state.getProperty (currentPresetId);
+    const auto previousModified = valueTreeState.state.getProperty (presetModifiedId);
 
-    if (listenerToExclude != nullptr)
-    {
-        state.setPropertyExcludingListener (listenerToExclude, currentPresetId, name, nullptr);
-        state.setPropertyExcludingListener (listenerToExclude, presetModifiedId, false, nullptr);
-    }
-    else
-    {
-        state.setProperty (currentPresetId, name, nullptr);
-        state.setProperty (presetModifiedId, false, nullptr);
-    }
+    setPresetProperties (listenerToExclude, target.getFileNameWithoutExtension(), false);
 
     // Taken after the properties, so the file carries its own name and a clear flag.
     juce::MemoryBlock content;
     processor.getStateInformation (content);
 
-    // The old file is replaced only by complete new content; on failure it stays.
-    replaceFileAtomically (target, content);
-    return true;
+    // The old file is replaced only by complete new content; on failure it stays, and so
+    // does the name of the preset that is current.
+    const auto written = replaceFileAtomically (target, content);
+
+    if (written.failed())
+        setPresetProperties (listenerToExclude, previousName, previousModified);
+
+    return written;
+}
+
+void ProcessorPresetManager::setPresetProperties (juce::ValueTree::Listener* listenerToExclude, const juce::var& name,
+                                                  const juce::var& modified)
+{
+    auto& state = valueTreeState.state;
+
+    if (listenerToExclude != nullptr)
+    {
+        state.setPropertyExcludingListener (listenerToExclude, currentPresetId, name, nullptr);
+        state.setPropertyExcludingListener (listenerToExclude, presetModifiedId, modified, nullptr);
+    }
+    else
+    {
+        state.setProperty (currentPresetId, name, nullptr);
+        state.setProperty (presetModifiedId, modified, nullptr);
+    }
 }
 
 void ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)

@@ -14,9 +14,11 @@ public:
     ProcessorPresetManager (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& valueTreeState,
                             const juce::File& presetDirectory, const juce::String& fileExtension);
 
-    // Saves the current state to file; an empty file asks the user for the target.
-    // listenerToExclude (if any) does not hear the name and flag being set.
-    // False only when the user cancelled the dialog: then nothing was changed.
+    // Saves the current state to file; an empty file asks the user for the target, and a
+    // chosen file without the preset extension gets it. listenerToExclude (if any) does not
+    // hear the name and flag being set. True when the file was written; otherwise the name,
+    // the flag and every file stay as they were, and a failure is reported through
+    // showSaveFailure (a cancelled dialog is not a failure).
     bool savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file);
 
     // Loads file (asking the user when it does not exist) and re-binds box, if given.
@@ -45,7 +47,18 @@ public:
     std::function<juce::File (const juce::File& suggestedFile)> chooseSaveTarget;
     std::function<juce::File()> choosePresetToLoad;
 
+    // Tells the user why a save failed, without waiting for an answer. It starts as a
+    // non-modal alert window; tests replace it.
+    std::function<void (const juce::String& message)> showSaveFailure;
+
 private:
+    // Writes the state to target with the name and a clear flag in it. On failure the name
+    // and flag are put back, so nothing shows a preset that was not saved.
+    juce::Result writePreset (juce::ValueTree::Listener* listenerToExclude, const juce::File& target);
+
+    void setPresetProperties (juce::ValueTree::Listener* listenerToExclude, const juce::var& name,
+                              const juce::var& modified);
+
     juce::File presetDirectory;
     juce::String fileExtension;
 
@@ -53,5 +66,11 @@ private:
 };
 
 // Writes data to a temporary file beside target and moves it over target only once it is
-// completely written, so a failed write leaves any old target as it was. True on success.
-bool replaceFileAtomically (const juce::File& target, const juce::MemoryBlock& data);
+// completely written, so a failed write leaves any old target as it was. On failure the
+// result says why.
+juce::Result replaceFileAtomically (const juce::File& target, const juce::MemoryBlock& data);
+
+// The file a preset chosen as `chosen` is saved to: chosen itself when its name ends in the
+// extension (in any case, as the preset list counts it), else chosen with the extension added
+// ("Warm.v2" becomes "Warm.v2.rcp").
+juce::File withPresetExtension (const juce::File& chosen, const juce::String& extension);

@@ -121,15 +121,35 @@ TEST (RezuzOdidudoSimpleButton, StretchesTheFrameOfItsStateIntoTheUpperHalf)
     }
 }
 
-TEST (RezuzOdidudoSimpleButton, TakesClicksInTheUndrawnLowerHalf)
+TEST (RezuzOdidudoSimpleButton, TakesClicksOnlyWhereItsFrameIsDrawn)
 {
-    RezuzOdidudoSimpleButton button ("Next Preset Button");
-    button.buttonImage = twoFrameImage (28, 28);
-    button.setBounds (0, 0, 56, 112);
+    struct Case
+    {
+        int width, height;
+        juce::Point<int> point;
+        bool hit;
+    };
 
-    EXPECT_EQ (button.getButtonText(), "Next Preset Button");
-    EXPECT_TRUE (button.hitTest (28, 84));
-    EXPECT_TRUE (button.hitTest (55, 111));
+    const Case cases[] {
+        { 56, 112, { 28, 28 }, true },  { 56, 112, { 0, 0 }, true },    { 56, 112, { 55, 55 }, true },
+        { 56, 112, { 28, 56 }, false }, { 56, 112, { 28, 84 }, false }, { 56, 112, { 55, 111 }, false },
+        { 56, 113, { 28, 55 }, true },  { 56, 113, { 28, 56 }, false }, // the odd row goes to the blank half
+        { 100, 41, { 99, 19 }, true },  { 100, 41, { 99, 20 }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        RezuzOdidudoSimpleButton button ("Delete Button");
+        button.buttonImage = twoFrameImage (28, 28);
+        button.setBounds (0, 0, c.width, c.height);
+
+        EXPECT_EQ (button.hitTest (c.point.x, c.point.y), c.hit)
+            << c.width << " x " << c.height << " at " << c.point.toString();
+
+        // Where it is drawn, the framework's own rules still apply.
+        button.setInterceptsMouseClicks (false, false);
+        EXPECT_FALSE (button.hitTest (c.point.x, c.point.y));
+    }
 }
 
 TEST (Retrotogglebutton, DrawsTheFrameOfItsToggleStateAtNaturalSize)
@@ -261,7 +281,7 @@ TEST (ImageButtons, DrawNothingWithoutAFrameToShow)
     }
 }
 
-TEST (ImageButtonsInAWindow, ClicksActAnywhereInTheBoundsAndSwitchesFlip)
+TEST (ImageButtonsInAWindow, PushButtonsActWhereTheyAreDrawnAndSwitchesFlip)
 {
     if (! probes::displayAvailable())
         GTEST_SKIP() << "needs a display";
@@ -280,8 +300,12 @@ TEST (ImageButtonsInAWindow, ClicksActAnywhereInTheBoundsAndSwitchesFlip)
     toggle.setBounds (100, 10, 94, 53);
     window.component().addAndMakeVisible (toggle);
 
-    // Lower half of the push button: not drawn, but part of the button.
+    // Just below the drawn frame: blank, and not part of the button.
+    window.click ({ 38.0f, 67.0f });
     window.click ({ 38.0f, 100.0f });
+    EXPECT_EQ (clicks, 0);
+
+    window.click ({ 38.0f, 64.0f });
     EXPECT_EQ (clicks, 1);
 
     window.moveMouse ({ 38.0f, 30.0f });
@@ -289,6 +313,12 @@ TEST (ImageButtonsInAWindow, ClicksActAnywhereInTheBoundsAndSwitchesFlip)
     EXPECT_EQ (probes::snapshot (push).getPixelAt (28, 28), lowerColour);
     window.release ({ 38.0f, 30.0f });
     EXPECT_EQ (probes::snapshot (push).getPixelAt (28, 28), upperColour);
+    EXPECT_EQ (clicks, 2);
+
+    // Pressed on the frame and let go below it: no click.
+    window.press ({ 38.0f, 30.0f });
+    window.moveMouse ({ 38.0f, 100.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+    window.release ({ 38.0f, 100.0f });
     EXPECT_EQ (clicks, 2);
 
     window.moveMouse ({ 140.0f, 30.0f });

@@ -310,3 +310,80 @@ TEST_F (EditorPresetBar, SaveAsksWhereToSave)
     EXPECT_TRUE (waitFor ([&] { return dialogTitle.isNotEmpty(); }));
     EXPECT_EQ (dialogTitle, "Choose output file location...");
 }
+
+TEST_F (EditorPresetBar, EachButtonActsWhereItIsDrawnAndNotOnTheBlankBelow)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "clicks reach the buttons through a window";
+
+    settings.storeRatioText ("1"); // window coordinates are design coordinates
+    auto& ed = openEditor();
+
+    // Clear of the top-left corner, where the test that moves the real pointer shows its window.
+    ed.setTopLeftPosition (1080, 720);
+    ed.addToDesktop (0);
+    ed.setVisible (true);
+    auto* peer = ed.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    int saveQuestions = 0;
+    processor->getPresetManager().chooseSaveTarget = [&] (const juce::File&)
+    {
+        ++saveQuestions;
+        return juce::File();
+    };
+
+    const auto clickAt = [&] (juce::Point<int> at)
+    {
+        for (const auto mods : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                 juce::ModifierKeys() })
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    juce::Time::currentTimeMillis());
+        runMessageLoop (100);
+    };
+
+    // Everything one of the four actions changes: the dialog's questions, the files, the preset shown.
+    const auto observed = [&]
+    {
+        juce::StringArray files;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false))
+            files.add (entry.getFile().getFileName());
+        files.sort (false);
+        return juce::String (saveQuestions) + " | " + files.joinIntoString (" ") + " | " + box().getText();
+    };
+
+    struct Case
+    {
+        const char* name;
+        int left; // each button is 56 wide from here, its frame drawn over y 31 to 86
+    };
+
+    // In this order each click changes something: the save is cancelled, Default is deleted,
+    // Previous goes from nothing to B, Next wraps from B to A.
+    const Case cases[] {
+        { "save", 1200 },
+        { "delete", 1258 },
+        { "previous", 1074 },
+        { "next", 1122 },
+    };
+
+    ASSERT_EQ (box().getText(), "Default");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto before = observed();
+
+        clickAt ({ c.left + 28, 31 + 56 + 4 });
+        EXPECT_EQ (observed(), before);
+
+        clickAt ({ c.left + 28, 31 + 28 });
+        EXPECT_NE (observed(), before);
+    }
+
+    EXPECT_EQ (saveQuestions, 1);
+    EXPECT_FALSE (folder.getChildFile ("Default.rcp").exists());
+    EXPECT_EQ (shownPreset(), "A");
+    ed.removeFromDesktop();
+}

@@ -108,3 +108,45 @@ TEST_F (EditorTest, OpeningResizingAndClosingManyTimesLeavesNothingBehind)
     EXPECT_EQ (after.settingsFiles, before.settingsFiles);
     EXPECT_LE (after.images, before.images); // the cache may let go of unused images
 }
+
+TEST_F (EditorTest, ClosingWhileABoxsMenuIsOpenLeavesNoMenuOnItsLook)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "a menu opens in a window of its own";
+
+    struct Case
+    {
+        const char* name;
+        int childIndex;
+    };
+
+    const Case cases[] {
+        { "preset box", 17 },
+        { "oversampling box", 31 },
+    };
+
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // The menu opens beside the box: clear of the top-left corner, where the test that moves
+        // the real pointer shows its window.
+        openEditor().setTopLeftPosition (1080, 720);
+        auto& box = child<juce::ComboBox> (c.childIndex);
+        const auto windowsBefore = desktop.getNumComponents();
+
+        box.showPopup();
+        ASSERT_EQ (desktop.getNumComponents(), windowsBefore + 1);
+        auto* menu = desktop.getComponent (desktop.getNumComponents() - 1);
+        ASSERT_EQ (&menu->getLookAndFeel(), &box.getLookAndFeel());
+        runMessageLoop (50); // the menu paints in the box's look
+
+        // Closed as a wrapper that does not dismiss menus first; deleting the look-and-feel
+        // under the open menu would fail the test with the framework's assertion.
+        closeEditor();
+        runMessageLoop (100);
+
+        EXPECT_EQ (desktop.getNumComponents(), windowsBefore);
+    }
+}

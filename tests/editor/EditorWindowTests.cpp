@@ -217,7 +217,8 @@ TEST_F (EditorTest, ATipShowsSoonAfterTheMouseRestsInTheEditorsTooltipLook)
     runMessageLoop (400);
     ASSERT_EQ (visibleTip(), nullptr);
 
-    moveMouseTo (save.getBounds().getCentre());
+    // On the drawn frame: the blank lower half of the button's bounds is not part of it.
+    moveMouseTo (save.getBounds().removeFromTop (save.getHeight() / 2).getCentre());
     const auto arrived = juce::Time::getMillisecondCounter();
 
     juce::TooltipWindow* tip = nullptr;

@@ -501,6 +501,35 @@ TEST_F (PresetBoxTest, CancelledSaveChangesNothingAndReloadsNothing)
     EXPECT_EQ (entriesOf (presetFolder()), filesBefore);
 }
 
+TEST_F (PresetBoxTest, FailedSaveKeepsWhatTheBoxShowsAndLoadsNothing)
+{
+    savePresets ({ "A" });
+    setPresetProperties ("A", false);
+    auto& presetBox = openBox();
+    setFirstParameter (*processor, 0.6f);
+    ASSERT_EQ (presetBox.getText(), "A*");
+    const auto valueBefore = firstParameter (*processor);
+    const auto filesBefore = entriesOf (presetFolder());
+
+    // A folder that does not exist: the file cannot be opened.
+    const auto chosen = presetFolder().getChildFile ("Gone/New.rcp");
+    dialogs.saveAnswer = chosen;
+    presetBox.saveCurrentPreset();
+
+    EXPECT_EQ (presetBox.getText(), "A*");
+    EXPECT_EQ (describe (*presetBox.getRootMenu()), "A#1");
+    EXPECT_EQ (nameIn (state()), "A");
+    EXPECT_EQ (flagIn (state()), juce::var (true));
+    ASSERT_EQ (dialogs.saveFailures.size(), 1);
+    EXPECT_TRUE (dialogs.saveFailures[0].contains (chosen.getFullPathName())) << dialogs.saveFailures[0];
+
+    runFor (200);
+    EXPECT_EQ (presetBox.getText(), "A*");
+    EXPECT_EQ (firstParameter (*processor), valueBefore);
+    EXPECT_EQ (entriesOf (presetFolder()), filesBefore);
+    EXPECT_FALSE (chosen.exists());
+}
+
 TEST_F (PresetBoxTest, HostRestoreRebindsTheBoxToTheRestoredTree)
 {
     struct Case

@@ -2,7 +2,11 @@
 
 #include "presets/PresetBox.h"
 
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <limits>
@@ -46,6 +50,42 @@ namespace
         rlimit previous {};
         void (*previousHandler) (int) = nullptr;
     };
+
+    // Makes a folder read-only for this thread while it lives: its mode, and, for root, who
+    // may write anywhere, the capability that overrides the mode.
+    struct ReadOnlyFolder
+    {
+        explicit ReadOnlyFolder (const juce::File& folderToLock) : folder (folderToLock)
+        {
+            ::chmod (folder.getFullPathName().toRawUTF8(), 0555);
+
+            syscall (SYS_capget, &header, saved);
+            __user_cap_data_struct lowered[2] { saved[0], saved[1] };
+            lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+            syscall (SYS_capset, &header, lowered);
+        }
+
+        ~ReadOnlyFolder()
+        {
+            syscall (SYS_capset, &header, saved);
+            ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+        }
+
+        juce::File folder;
+        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+        __user_cap_data_struct saved[2] {};
+    };
+
+    // A name of exactly this many bytes in UTF-8: three-byte characters as far as they go.
+    juce::String nameOfBytes (int bytes)
+    {
+        juce::String name;
+
+        for (int i = 0; i < bytes / 3; ++i)
+            name += juce::String::charToString ((juce::juce_wchar) 0x97f3);
+
+        return name + juce::String::repeatedString ("a", bytes % 3);
+    }
 }
 
 TEST_F (PresetManager, FirstConstructionCreatesFolderAndADefaultThatRestoresEveryDefault)
@@ -156,31 +196,122 @@ TEST_F (PresetManager, SavingOverAPresetLeavesTheNewStreamAloneAndNoTemporaryFil
     EXPECT_EQ (entriesOf (presetFolder()), juce::StringArray ("Default.rcp", "Keep.rcp"));
 }
 
-TEST_F (PresetManager, ReplacementThatCannotBeWrittenCompletelyKeepsTheOldPreset)
+TEST_F (PresetManager, FailedSaveKeepsNameFlagAndFilesAndSaysWhy)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String fileName;
+        bool oldFileExists;
+        // Puts the obstacle in place; it goes when the result is released.
+        std::function<std::shared_ptr<void> (const juce::File& target)> obstruct;
+        const char* expectedReason;
+        bool writableOnceTheObstacleGoes;
+    };
+
+    const Case cases[] {
+        { "read-only folder", "Warm.rcp", true,
+          [] (const juce::File& target)
+          {
+              auto readOnly = std::make_shared<ReadOnlyFolder> (target.getParentDirectory());
+              EXPECT_FALSE (target.getSiblingFile ("probe").create().wasOk()) << "the folder can still be written";
+              return readOnly;
+          },
+          "Permission denied", true },
+        { "name longer than the file system allows", nameOfBytes (252) + ".rcp", false,
+          [] (const juce::File&) { return nullptr; }, "File name too long", false },
+        { "write cut off, as on a full disk", "Warm.rcp", true,
+          [] (const juce::File&) { return std::make_shared<FileSizeLimit> (64); }, "the disk may be full", true },
+        { "folder in the way", "Warm.rcp", false,
+          [] (const juce::File& target)
+          {
+              target.createDirectory();
+              return std::shared_ptr<void> (nullptr, [target] (void*) { target.deleteRecursively(); });
+          },
+          "A folder of that name is in the way.", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto processor = makeProcessorAfresh();
+        auto& manager = processor->getPresetManager();
+        auto& state = stateOfTree (*processor);
+        const auto target = presetFolder().getChildFile (c.fileName);
+
+        juce::MemoryBlock oldContent;
+        if (c.oldFileExists)
+        {
+            setFirstParameter (*processor, 0.2f);
+            ASSERT_TRUE (manager.savePreset (nullptr, target));
+            oldContent = bytesOf (target);
+        }
+
+        setFirstParameter (*processor, 0.7f);
+        ASSERT_GT (stateOf (*processor).getSize(), 64u);
+        state.setProperty ("Current_Selected_Preset", "Before", nullptr);
+        state.setProperty ("Preset_Has_Been_Modified", true, nullptr);
+        dialogs.saveAnswer = target;
+
+        PropertyRecorder excluded;
+        bool saved = true;
+        juce::StringArray entriesBefore, entriesAfter;
+        {
+            const auto obstacle = c.obstruct (target);
+            entriesBefore = entriesOf (presetFolder());
+            state.addListener (&excluded);
+            saved = manager.savePreset (&excluded, juce::File());
+            state.removeListener (&excluded);
+            entriesAfter = entriesOf (presetFolder());
+        }
+
+        EXPECT_FALSE (saved);
+        EXPECT_EQ (nameIn (state), "Before");
+        EXPECT_EQ (flagIn (state), juce::var (true));
+        EXPECT_EQ (excluded.heard, juce::StringArray());
+        EXPECT_EQ (entriesAfter, entriesBefore);
+        EXPECT_EQ (target.existsAsFile() ? bytesOf (target) : juce::MemoryBlock(), oldContent);
+
+        ASSERT_EQ (dialogs.saveFailures.size(), 1);
+        EXPECT_TRUE (dialogs.saveFailures[0].contains (target.getFullPathName())) << dialogs.saveFailures[0];
+        EXPECT_TRUE (dialogs.saveFailures[0].contains (c.expectedReason)) << dialogs.saveFailures[0];
+
+        // With the obstacle gone the same save writes the file.
+        if (c.writableOnceTheObstacleGoes)
+        {
+            EXPECT_TRUE (manager.savePreset (nullptr, target));
+            EXPECT_EQ (bytesOf (target), stateOf (*processor));
+            EXPECT_EQ (dialogs.saveFailures.size(), 1);
+        }
+    }
+}
+
+TEST_F (PresetManager, NameAsLongAsTheFileSystemAllowsIsSavedListedAndKeptOnAFailedReplace)
 {
     auto processor = makeProcessor();
     auto& manager = processor->getPresetManager();
-    const auto target = presetFolder().getChildFile ("Keep.rcp");
+    const auto name = nameOfBytes (255 - 4);
+    const auto target = presetFolder().getChildFile (name + ".rcp");
+    ASSERT_EQ (target.getFileName().getNumBytesAsUTF8(), 255u);
 
     setFirstParameter (*processor, 0.2f);
-    manager.savePreset (nullptr, target);
+    EXPECT_TRUE (manager.savePreset (nullptr, target));
+    EXPECT_EQ (bytesOf (target), stateOf (*processor));
+    EXPECT_EQ (nameIn (treeIn (target)), name);
     const auto oldContent = bytesOf (target);
 
     setFirstParameter (*processor, 0.7f);
-    const auto newSize = stateOf (*processor).getSize();
-    ASSERT_GT (newSize, 64u);
-
     {
         const FileSizeLimit limit (64);
-        manager.savePreset (nullptr, target);
+        EXPECT_FALSE (manager.savePreset (nullptr, target));
     }
 
     EXPECT_EQ (bytesOf (target), oldContent);
-    EXPECT_EQ (entriesOf (presetFolder()), juce::StringArray ("Default.rcp", "Keep.rcp"));
+    EXPECT_EQ (entriesOf (presetFolder()), juce::StringArray ("Default.rcp", target.getFileName()));
 
-    // Once writing works again the same save replaces it.
-    manager.savePreset (nullptr, target);
-    EXPECT_EQ (bytesOf (target), stateOf (*processor));
+    PresetBox box (manager);
+    EXPECT_EQ (box.getText(), name);
+    EXPECT_NE (box.getSelectedItemIndex(), -1);
 }
 
 TEST_F (PresetManager, LoadTakesTheNameStoredInsideAFileRenamedOnDisk)
@@ -294,9 +425,7 @@ TEST_F (PresetManager, LoadByMenuPositionAsksOnlyWhenThereIsNoFileToLoad)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        removeHarrowgateFolder();
-        dialogs = {};
-        auto processor = makeProcessor();
+        auto processor = makeProcessorAfresh();
         auto& manager = processor->getPresetManager();
 
         const auto a = presetFolder().getChildFile ("A.rcp");
@@ -335,9 +464,7 @@ TEST_F (PresetManager, SaveDialogProposesTheFirstFreeNewPresetName)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.expectedSuggestion);
-        removeHarrowgateFolder();
-        dialogs = {};
-        auto processor = makeProcessor();
+        auto processor = makeProcessorAfresh();
 
         for (const auto& name : c.existing)
             writeBytes (presetFolder().getChildFile (name), textBytes ("x"));
@@ -349,16 +476,63 @@ TEST_F (PresetManager, SaveDialogProposesTheFirstFreeNewPresetName)
     }
 }
 
-TEST_F (PresetManager, SaveToAFileChosenInTheDialogWritesThere)
+TEST_F (PresetManager, FileChosenInTheDialogGetsTheExtensionWhenItLacksIt)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* expectedFile;
+        const char* expectedName;
+    };
+
+    const Case cases[] {
+        { "Chosen.rcp", "Chosen.rcp", "Chosen" },
+        { "Warm", "Warm.rcp", "Warm" },
+        { "Warm.v2", "Warm.v2.rcp", "Warm.v2" },
+        // The preset list takes the extension in any case, so this one is a preset already.
+        { "Loud.RCP", "Loud.RCP", "Loud" },
+        { "Sub/Deep", "Sub/Deep.rcp", "Deep" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        auto processor = makeProcessorAfresh();
+        presetFolder().getChildFile ("Sub").createDirectory();
+        dialogs.saveAnswer = presetFolder().getChildFile (c.typed);
+
+        EXPECT_TRUE (processor->getPresetManager().savePreset (nullptr, juce::File()));
+
+        const auto written = presetFolder().getChildFile (c.expectedFile);
+        EXPECT_EQ (bytesOf (written), stateOf (*processor));
+        EXPECT_EQ (nameIn (stateOfTree (*processor)), c.expectedName);
+        EXPECT_EQ (nameIn (treeIn (written)), c.expectedName);
+        EXPECT_EQ (dialogs.saveAnswer.exists(), juce::String (c.typed) == c.expectedFile);
+        EXPECT_EQ (dialogs.saveFailures, juce::StringArray());
+    }
+}
+
+TEST_F (PresetManager, NameTypedWithoutTheExtensionNeverReplacesAPresetUnasked)
 {
     auto processor = makeProcessor();
-    const auto chosen = presetFolder().getChildFile ("Chosen.rcp");
-    dialogs.saveAnswer = chosen;
+    auto& state = stateOfTree (*processor);
+    const auto existing = presetFolder().getChildFile ("Warm.rcp");
+    writeBytes (existing, textBytes ("the user's Warm"));
+    state.setProperty ("Current_Selected_Preset", "Other", nullptr);
+    state.setProperty ("Preset_Has_Been_Modified", true, nullptr);
+    const auto entriesBefore = entriesOf (presetFolder());
 
-    EXPECT_TRUE (processor->getPresetManager().savePreset (nullptr, juce::File()));
+    // The dialog asked about replacing "Warm", which does not exist.
+    dialogs.saveAnswer = presetFolder().getChildFile ("Warm");
 
-    EXPECT_EQ (bytesOf (chosen), stateOf (*processor));
-    EXPECT_EQ (nameIn (stateOfTree (*processor)), "Chosen");
+    EXPECT_FALSE (processor->getPresetManager().savePreset (nullptr, juce::File()));
+
+    EXPECT_EQ (bytesOf (existing), textBytes ("the user's Warm"));
+    EXPECT_EQ (entriesOf (presetFolder()), entriesBefore);
+    EXPECT_EQ (nameIn (state), "Other");
+    EXPECT_EQ (flagIn (state), juce::var (true));
+    ASSERT_EQ (dialogs.saveFailures.size(), 1);
+    EXPECT_TRUE (dialogs.saveFailures[0].contains (existing.getFullPathName())) << dialogs.saveFailures[0];
 }
 
 TEST_F (PresetManager, CancelledSaveDialogChangesNothing)

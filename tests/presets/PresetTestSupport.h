@@ -105,8 +105,8 @@ namespace presettest
         juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
     }
 
-    // Stands in for the two file dialogs: counts the questions and gives scripted answers
-    // (juce::File() is a cancel).
+    // Stands in for the two file dialogs, counting the questions and giving scripted answers
+    // (juce::File() is a cancel), and for the message that tells of a failed save.
     struct DialogScript
     {
         int saveQuestions = 0;
@@ -114,6 +114,7 @@ namespace presettest
         juce::File suggestedSaveFile;
         juce::File saveAnswer;
         juce::File loadAnswer;
+        juce::StringArray saveFailures;
 
         void attachTo (ProcessorPresetManager& manager)
         {
@@ -129,6 +130,8 @@ namespace presettest
                 ++loadQuestions;
                 return loadAnswer;
             };
+
+            manager.showSaveFailure = [this] (const juce::String& message) { saveFailures.add (message); };
         }
     };
 
@@ -152,6 +155,14 @@ namespace presettest
             auto processor = std::make_unique<GuipluginAudioProcessor>();
             dialogs.attachTo (processor->getPresetManager());
             return processor;
+        }
+
+        // For the next case of a table: no preset folder, no answers scripted, a new processor.
+        std::unique_ptr<GuipluginAudioProcessor> makeProcessorAfresh()
+        {
+            removeHarrowgateFolder();
+            dialogs = {};
+            return makeProcessor();
         }
 
         static juce::String nameIn (const juce::ValueTree& tree)
