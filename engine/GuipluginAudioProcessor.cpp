@@ -70,7 +70,7 @@ namespace
     // so a string such as "inf" or a double too large for a float counts by what it converts to.
     bool parameterValuesAreFinite (const juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameters)
     {
-        static const juce::Identifier idProperty ("id"), valueProperty ("value");
+        const juce::Identifier idProperty ("id"), valueProperty ("value");
 
         for (const auto& child : tree)
         {
