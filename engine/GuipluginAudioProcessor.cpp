@@ -2,8 +2,11 @@
 
 #include "engine/ChainCoefficients.h"
 #include "engine/DriveCurves.h"
+#include "engine/StateStreamValidator.h"
 #include "presets/ProcessorPresetManager.h"
 #include "editor/GuipluginAudioProcessorEditor.h"
+
+#include <cmath>
 
 namespace
 {
@@ -56,6 +59,33 @@ namespace
         juce::MemoryInputStream source;
         bool ranOut = false;
     };
+
+    // The type of the parameter tree (made in the constructor), and of every state stream this
+    // plug-in writes.
+    constexpr const char* stateType = "Rovurod3";
+
+    // Whether every value the parameter tree would take from this tree is a finite number. The
+    // tree connects each child of the root whose "id" names a parameter (of any type, and the last
+    // of several with the same id wins) and sets the parameter to its "value" converted to float,
+    // so a string such as "inf" or a double too large for a float counts by what it converts to.
+    bool parameterValuesAreFinite (const juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameters)
+    {
+        const juce::Identifier idProperty ("id"), valueProperty ("value");
+
+        for (const auto& child : tree)
+        {
+            if (! child.hasProperty (valueProperty))
+                continue;
+
+            if (parameters.getParameter (child.getProperty (idProperty).toString()) == nullptr)
+                continue;
+
+            if (! std::isfinite ((float) child.getProperty (valueProperty)))
+                return false;
+        }
+
+        return true;
+    }
 }
 
 //==============================================================================
@@ -236,10 +266,21 @@ void GuipluginAudioProcessor::setStateInformation (const void* data, int sizeInB
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
+    // The reader believes the counts in the data; it only gets bytes whose counts fit in them,
+    // and only a tree of the state's own type (a foreign file or another plug-in's state would
+    // otherwise reset every parameter and the preset name).
+    if (! StateStreamValidator::isReadableTree (data, (size_t) sizeInBytes, stateType))
+        return;
+
     EndCheckingInputStream stream (data, (size_t) sizeInBytes);
     auto tree = juce::ValueTree::readFromStream (stream);
 
+    // Kept as the backstop: the walk above accepts nothing that runs out.
     if (! tree.isValid() || stream.ranOutOfData())
+        return;
+
+    // A NaN or infinite parameter value would reach the filters and stay in their state.
+    if (! parameterValuesAreFinite (tree, *apvts))
         return;
 
     apvts->replaceState (tree);

@@ -199,9 +199,26 @@ TEST (State, MissingChildrenTakeDefaultsAndOthersTheirValues)
         EXPECT_EQ (raw (host, id), defaultOf (host, id)) << id;
 }
 
-TEST (State, TreeOfAnotherTypeIsAcceptedAndWrittenBack)
+TEST (State, TreeOfAnotherTypeIsRefused)
 {
+    // Another plug-in's state, or a foreign file that happens to read as a tree, would reset
+    // every parameter and the preset name.
     juce::ValueTree tree ("SomethingElse");
+    tree.setProperty ("extra", "kept", nullptr);
+    tree.appendChild (juce::ValueTree ("PARAM", { { "id", "knob16" }, { "value", 1.5f } }), nullptr);
+
+    TestHost host;
+    applyChanged (host);
+    const auto before = host.saveState();
+    host.restoreState (streamOf (tree));
+
+    EXPECT_NEAR (raw (host, "knob16"), 1.73f, 1.0e-4f);
+    EXPECT_EQ (host.saveState(), before);
+}
+
+TEST (State, UnknownPropertiesAndChildrenAreKeptAndWrittenBack)
+{
+    juce::ValueTree tree ("Rovurod3");
     tree.setProperty ("extra", "kept", nullptr);
     tree.appendChild (juce::ValueTree ("PARAM", { { "id", "knob16" }, { "value", 1.5f } }), nullptr);
     tree.appendChild (juce::ValueTree ("PARAM", { { "id", "noSuchParameter" }, { "value", 7.0f } }), nullptr);
@@ -214,7 +231,7 @@ TEST (State, TreeOfAnotherTypeIsAcceptedAndWrittenBack)
     const auto saved = host.saveState();
     const auto back = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
     ASSERT_TRUE (back.isValid());
-    EXPECT_EQ (back.getType().toString(), "SomethingElse");
+    EXPECT_EQ (back.getType().toString(), "Rovurod3");
     EXPECT_EQ (back.getProperty ("extra").toString(), "kept");
     EXPECT_TRUE (back.getChildWithProperty ("id", "noSuchParameter").isValid());
     EXPECT_EQ (back.getChildWithName ("Notes").getProperty ("text").toString(), "hello");

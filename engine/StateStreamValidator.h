@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+
+// Checks a state stream (the framework's binary value-tree stream, Part 1.102) before
+// juce::ValueTree::readFromStream is let near it. That reader believes every count in the data:
+// a property, child or list count of two thousand million in a few bytes keeps it busy for
+// minutes, grows memory until the host dies or asks for one allocation of many gigabytes, and
+// deep nesting overflows its stack.
+//
+// The check walks the bytes the way JUCE 7.0.5's reader does (ValueTree::readFromStream and
+// var::readFromStream) without building anything: the type string, the compressed property count,
+// each property's name and value, the compressed child count, then each child the same way; a
+// value is void, a bool, an int, an int64, a double, a string, a binary block, "undefined" or a
+// list of values (which may hold lists in turn). It never allocates, never recurses deeper than
+// maxNestingDepth and looks at each byte at most once, so it takes time in proportion to the bytes
+// present, never to a count they claim. A count is taken only when the bytes left could hold that
+// many of the smallest items it counts.
+//
+// It accepts only what the writer (ValueTree::writeToStream, var::writeToStream) can produce and
+// what the reader then reads completely, without running out of bytes and without reaching one of
+// its assertions. Bytes after the tree are ignored, as the reader ignores them.
+class StateStreamValidator
+{
+public:
+    // Levels of nesting allowed, counting the root tree as 1, each child tree one more than its
+    // parent, and each list value one more than the tree or list that holds it. The state that
+    // this plug-in writes has 2 (the root and its parameter children, whose values are plain
+    // numbers); 32 leaves room for any tree that another version could add, while the reader's
+    // recursion at that depth needs a few kilobytes of stack at most.
+    static constexpr int maxNestingDepth = 32;
+
+    // True when data starts with a complete, well-formed value tree whose root type is rootType
+    // (compared byte for byte) and which the reader reads in full from those bytes.
+    static bool isReadableTree (const void* data, std::size_t numBytes, const char* rootType) noexcept;
+
+private:
+    struct Cursor;
+
+    static bool walkTree (Cursor& in, int depth, const char* requiredType) noexcept;
+    static bool walkValue (Cursor& in, int depth) noexcept;
+};

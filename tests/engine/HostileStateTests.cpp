@@ -1,0 +1,902 @@
+// State data from outside (a host's project, a preset file, Next/Previous in the preset box) is
+// checked before the framework's value-tree reader sees it: crafted counts, deep nesting, foreign
+// files and non-finite parameter values are refused quickly, without a large allocation, and
+// change nothing; legitimate states still load as before.
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ScopedAllocationCount.h"
+#include "engine/GuipluginAudioProcessor.h"
+#include "engine/StateStreamValidator.h"
+#include "presets/PresetBox.h"
+#include "presets/ProcessorPresetManager.h"
+#include "support/TestHost.h"
+
+namespace
+{
+    // Bounds for restoring one crafted case. A case the stream walk refuses allocates nothing at
+    // all; one refused for a non-finite value after reading (a real state of about 1.2 KB) takes
+    // about 400 blocks, none over 400 bytes. What the crafted counts claim would need gigabytes
+    // in one block, or thousands of millions of blocks.
+    constexpr std::size_t largestAllowedAllocation = 4096;
+    constexpr long mostAllowedAllocations = 2000;
+
+    // Plain text, not juce::Identifier: a global with a destructor takes a slot in the C library's
+    // exit-function list, whose next block the allocation tests would then see being allocated
+    // inside their counted first block.
+    constexpr const char* nameProperty = "Current_Selected_Preset";
+    constexpr const char* flagProperty = "Preset_Has_Been_Modified";
+
+    struct Setting
+    {
+        const char* id;
+        float value;
+    };
+
+    // Every parameter away from its default.
+    const Setting changed[] {
+        { "knob13", -6.5f },
+        { "knob14", 3.2f },
+        { "knob15", 42.5f },
+        { "knob1", 120.0f },
+        { "knob2", 640.0f },
+        { "knob3", 4200.0f },
+        { "knob4", 12000.0f },
+        { "knob5", -4.0f },
+        { "knob6", 7.5f },
+        { "knob7", -9.9f },
+        { "knob8", 2.2f },
+        { "knob9", 1.234f },
+        { "knob10", 0.5f },
+        { "knob11", 1.999f },
+        { "knob12", 77.0f },
+        { "knob16", 1.73f },
+        { "poweR power", 0.0f },
+        { "driveType power", 1.0f },
+        { "prePost power", 0.0f },
+        { "dswitcH power", 1.0f },
+        { "lcutswitcH power", 1.0f },
+        { "lswitcH power", 0.0f },
+        { "mswitcH power", 0.0f },
+        { "hswitcH power", 0.0f },
+        { "aswitcH power", 0.0f },
+        { "os", 3.0f },
+    };
+
+    // Every parameter changed, the values in the tree, and a preset name and flag that no
+    // restore of a crafted case could produce by accident.
+    void prepareState (TestHost& host)
+    {
+        for (const auto& s : changed)
+            host.setParameter (s.id, s.value);
+
+        auto& tree = host.processor().getValueTreeState();
+        tree.copyState();
+        tree.state.setProperty (nameProperty, "Before The Attack", nullptr);
+        tree.state.setProperty (flagProperty, true, nullptr);
+    }
+
+    //==============================================================================
+    // Writes the framework's value-tree stream piece by piece, so that its counts can lie.
+    class Bytes
+    {
+    public:
+        Bytes& text (const char* utf8)
+        {
+            out.writeString (juce::String::fromUTF8 (utf8));
+            return *this;
+        }
+        Bytes& count (int value)
+        {
+            out.writeCompressedInt (value);
+            return *this;
+        }
+        Bytes& raw (std::initializer_list<int> values)
+        {
+            for (auto b : values)
+                out.writeByte ((char) b);
+            return *this;
+        }
+        Bytes& raw (const juce::MemoryBlock& block)
+        {
+            out.write (block.getData(), block.getSize());
+            return *this;
+        }
+        Bytes& value (const juce::var& v)
+        {
+            v.writeToStream (out);
+            return *this;
+        }
+        Bytes& tree (const juce::ValueTree& t)
+        {
+            t.writeToStream (out);
+            return *this;
+        }
+
+        juce::MemoryBlock block() const { return out.getMemoryBlock(); }
+
+    private:
+        juce::MemoryOutputStream out;
+    };
+
+    juce::MemoryBlock streamOf (const juce::ValueTree& tree)
+    {
+        return Bytes().tree (tree).block();
+    }
+
+    juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
+    // The state tree with one parameter child's "value" replaced.
+    juce::MemoryBlock withValue (const juce::ValueTree& state, const char* id, const juce::var& value)
+    {
+        auto copy = state.createCopy();
+        copy.getChildWithProperty ("id", id).setProperty ("value", value, nullptr);
+        return streamOf (copy);
+    }
+
+    // The bytes with count bytes at offset replaced by others.
+    juce::MemoryBlock spliced (const juce::MemoryBlock& source, size_t offset, size_t count,
+                               std::initializer_list<int> replacement)
+    {
+        const auto* bytes = static_cast<const char*> (source.getData());
+        juce::MemoryOutputStream out;
+        out.write (bytes, offset);
+        for (auto b : replacement)
+            out.writeByte ((char) b);
+        out.write (bytes + offset + count, source.getSize() - offset - count);
+        return out.getMemoryBlock();
+    }
+
+    size_t offsetOf (const juce::MemoryBlock& block, const char* text)
+    {
+        const auto* begin = static_cast<const char*> (block.getData());
+        const std::string haystack (begin, block.getSize());
+        const auto at = haystack.find (text);
+        EXPECT_NE (at, std::string::npos) << text;
+        return at == std::string::npos ? 0 : at;
+    }
+
+    // A root of the state's type and a chain of single children below it: levels in all.
+    juce::MemoryBlock nestedChildren (int levels)
+    {
+        Bytes b;
+        b.text ("Rovurod3").count (0).count (levels > 1 ? 1 : 0);
+        for (int level = 2; level <= levels; ++level)
+            b.text ("a").count (0).count (level < levels ? 1 : 0);
+        return b.block();
+    }
+
+    // A root of the state's type with one property holding a list in a list ... (listLevels
+    // lists, the innermost holding one void value), each list's size exactly its content as the
+    // writer makes it. The root counts as a level, so the levels in all are listLevels + 1.
+    juce::MemoryBlock nestedLists (int listLevels)
+    {
+        // From the inside out: each level is its size, the list marker, a count of 1, the inner.
+        std::vector<juce::MemoryBlock> prefixes;
+        size_t innerSize = 1; // the void value
+
+        for (int i = 0; i < listLevels; ++i)
+        {
+            juce::MemoryOutputStream head;
+            const auto payload = 2 + innerSize; // count of 1 (two bytes), then the inner value
+            head.writeCompressedInt ((int) (1 + payload));
+            head.writeByte (7);
+            head.writeCompressedInt (1);
+            prefixes.push_back (head.getMemoryBlock());
+            innerSize += prefixes.back().getSize();
+        }
+
+        Bytes b;
+        b.text ("Rovurod3").count (1).text ("deep");
+        for (auto it = prefixes.rbegin(); it != prefixes.rend(); ++it)
+            b.raw (*it);
+        return b.raw ({ 0 }).count (0).block();
+    }
+
+    // The same lists, sized as the reader ignores sizes (each claims one byte): refused at the
+    // first list, but the reader of old would have recursed through every level.
+    juce::MemoryBlock nestedListsIgnoringSizes (int listLevels)
+    {
+        Bytes b;
+        b.text ("Rovurod3").count (1).text ("deep");
+        for (int i = 0; i < listLevels; ++i)
+            b.raw ({ 1, 1, 7, 1, 1 });
+        return b.raw ({ 0 }).count (0).block();
+    }
+
+    juce::MemoryBlock pngFile()
+    {
+        juce::Image image (juce::Image::ARGB, 8, 8, true);
+        image.setPixelAt (3, 4, juce::Colours::orange);
+        juce::MemoryOutputStream out;
+        juce::PNGImageFormat().writeImageToStream (image, out);
+        return out.getMemoryBlock();
+    }
+
+    juce::MemoryBlock wavFile()
+    {
+        auto* out = new juce::MemoryOutputStream();
+        juce::MemoryBlock result;
+        {
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                juce::WavAudioFormat().createWriterFor (out, 44100.0, 2, 16, {}, 0));
+            juce::AudioBuffer<float> sound (2, 64);
+            for (int i = 0; i < 64; ++i)
+                sound.setSample (i % 2, i, 0.25f * std::sin (0.3f * (float) i));
+            writer->writeFromAudioSampleBuffer (sound, 0, 64);
+            writer->flush();
+            result = out->getMemoryBlock();
+        }
+        return result;
+    }
+
+    // What another plug-in built on the same framework stores: a tree of its own type with
+    // parameter children, here even with this plug-in's IDs and preset property names.
+    juce::MemoryBlock otherPluginState()
+    {
+        juce::ValueTree tree ("PARAMETERS");
+        tree.setProperty (nameProperty, "Theirs", nullptr);
+        tree.setProperty (flagProperty, false, nullptr);
+        for (const auto& s : changed)
+            tree.appendChild (juce::ValueTree ("PARAM", { { "id", s.id }, { "value", 0.0 } }), nullptr);
+        return streamOf (tree);
+    }
+
+    juce::MemoryBlock randomBytes (juce::int64 seed, int size)
+    {
+        juce::Random random (seed);
+        juce::MemoryBlock block ((size_t) size);
+        random.fillBitsRandomly (block.getData(), block.getSize());
+        return block;
+    }
+
+    struct Case
+    {
+        std::string what;
+        juce::MemoryBlock data;
+    };
+
+    // Every crafted case; state is a real state tree of the plug-in with values in it.
+    std::vector<Case> craftedCases (const juce::ValueTree& state)
+    {
+        const auto real = streamOf (state);
+        std::vector<Case> cases;
+
+        // The counts of the issue.
+        cases.push_back ({ "property count 0x7fffffff (14 bytes)",
+                           Bytes().text ("Rovurod3").raw ({ 0x04, 0xff, 0xff, 0xff, 0x7f }).block() });
+        cases.push_back ({ "list property claiming 0x7fffffff entries", Bytes()
+                                                                            .text ("Rovurod3")
+                                                                            .count (1)
+                                                                            .text ("list")
+                                                                            .count (1)
+                                                                            .raw ({ 7, 0x04, 0xff, 0xff, 0xff, 0x7f })
+                                                                            .block() });
+        cases.push_back ({ "list property claiming 0x7fffffff entries, sized for its count",
+                           Bytes()
+                               .text ("Rovurod3")
+                               .count (1)
+                               .text ("list")
+                               .count (6)
+                               .raw ({ 7, 0x04, 0xff, 0xff, 0xff, 0x7f })
+                               .count (0)
+                               .block() });
+        cases.push_back ({ "child count 1.2e9", Bytes().text ("Rovurod3").count (0).count (1200000000).block() });
+        cases.push_back ({ "real state with its child count raised to 0x7fffffff",
+                           spliced (real, offsetOf (real, "PARAM") - 2, 2, { 0x04, 0xff, 0xff, 0xff, 0x7f }) });
+        cases.push_back ({ "real state with a parameter's property count raised",
+                           spliced (real, offsetOf (real, "PARAM") + 6, 2, { 0x04, 0x00, 0x00, 0x00, 0x40 }) });
+        cases.push_back ({ "binary value claiming 1 GB", Bytes()
+                                                             .text ("Rovurod3")
+                                                             .count (1)
+                                                             .text ("blob")
+                                                             .raw ({ 0x04, 0x00, 0x00, 0x00, 0x40, 8, 1, 2, 3 })
+                                                             .count (0)
+                                                             .block() });
+        cases.push_back ({ "string value claiming 1 GB", Bytes()
+                                                             .text ("Rovurod3")
+                                                             .count (1)
+                                                             .text ("text")
+                                                             .raw ({ 0x04, 0x00, 0x00, 0x00, 0x40, 5, 'a', 0 })
+                                                             .count (0)
+                                                             .block() });
+
+        // Nesting.
+        cases.push_back ({ "children nested 200000 deep", nestedChildren (200000) });
+        cases.push_back (
+            { "children nested one level past the limit", nestedChildren (StateStreamValidator::maxNestingDepth + 1) });
+        cases.push_back (
+            { "lists nested one level past the limit", nestedLists (StateStreamValidator::maxNestingDepth) });
+        cases.push_back ({ "lists nested 200000 deep, sizes ignored", nestedListsIgnoringSizes (200000) });
+
+        // Counts cut off or malformed.
+        cases.push_back (
+            { "truncated inside the property count", Bytes().text ("Rovurod3").raw ({ 0x04, 0xff, 0xff }).block() });
+        cases.push_back ({ "truncated inside a value's size",
+                           Bytes().text ("Rovurod3").count (1).text ("name").raw ({ 0x02, 0x10 }).block() });
+        cases.push_back ({ "truncated inside the child count",
+                           Bytes().text ("Rovurod3").count (0).raw ({ 0x03, 0x01, 0x00 }).block() });
+        cases.push_back (
+            { "truncated inside a list's count",
+              Bytes().text ("Rovurod3").count (1).text ("list").raw ({ 0x03, 0x07, 0x02, 0x10 }).block() });
+        cases.push_back ({ "real state cut in the middle of a count",
+                           juce::MemoryBlock (real.getData(), offsetOf (real, "PARAM") - 1) });
+        cases.push_back (
+            { "count of five value bytes", Bytes().text ("Rovurod3").raw ({ 0x05, 1, 0, 0, 0, 0 }).count (0).block() });
+        cases.push_back (
+            { "negative property count", Bytes().text ("Rovurod3").raw ({ 0x81, 0x01 }).count (0).block() });
+        cases.push_back ({ "negative child count", Bytes().text ("Rovurod3").count (0).raw ({ 0x81, 0x01 }).block() });
+        cases.push_back ({ "no type at all", Bytes().raw ({ 0 }).count (0).count (0).block() });
+        cases.push_back ({ "no terminating zero", juce::MemoryBlock ("Rovurod3", 8) });
+
+        // Foreign files.
+        cases.push_back ({ "PNG image", pngFile() });
+        cases.push_back ({ "RIFF/WAV file", wavFile() });
+        cases.push_back ({ "another plug-in's valid state", otherPluginState() });
+        cases.push_back ({ "a tree of another type with this state's content",
+                           spliced (real, 0, 8, { 'R', 'o', 'v', 'u', 'r', 'o', 'd', '2' }) });
+        for (int i = 0; i < 12; ++i)
+            cases.push_back ({ "random bytes " + std::to_string (i), randomBytes (1000 + i, 16 + 64 * i) });
+
+        // Parameter values that are not finite numbers, in every form that converts to one.
+        const auto nan = std::numeric_limits<double>::quiet_NaN();
+        const auto inf = std::numeric_limits<double>::infinity();
+        cases.push_back ({ "NaN value", withValue (state, "knob2", nan) });
+        cases.push_back ({ "+Inf value", withValue (state, "knob3", inf) });
+        cases.push_back ({ "-Inf value", withValue (state, "knob13", -inf) });
+        cases.push_back ({ "NaN value of a switch", withValue (state, "poweR power", nan) });
+        cases.push_back ({ "NaN value of the oversampling choice", withValue (state, "os", nan) });
+        cases.push_back ({ "double too large for a float", withValue (state, "knob4", 1.0e300) });
+        cases.push_back ({ "string \"nan\"", withValue (state, "knob5", "nan") });
+        cases.push_back ({ "string \"-inf\"", withValue (state, "knob6", "-inf") });
+        cases.push_back ({ "string \"1e999\"", withValue (state, "knob7", "1e999") });
+        {
+            // The framework connects any child of the root whose "id" names a parameter.
+            auto copy = state.createCopy();
+            copy.appendChild (juce::ValueTree ("NotAParam", { { "id", "knob8" }, { "value", nan } }), nullptr);
+            cases.push_back ({ "NaN value in a child of another type", streamOf (copy) });
+        }
+        {
+            // An earlier NaN would reach the parameter before a later child of the same id.
+            auto copy = state.createCopy();
+            copy.addChild (juce::ValueTree ("PARAM", { { "id", "knob9" }, { "value", nan } }), 0, nullptr);
+            cases.push_back ({ "NaN value followed by a finite one for the same parameter", streamOf (copy) });
+        }
+
+        // The right type, garbage inside.
+        const auto property = [] (std::initializer_list<int> value)
+        { return Bytes().text ("Rovurod3").count (1).text ("p").raw (value).count (0).block(); };
+        cases.push_back ({ "value of an unknown kind", property ({ 0x01, 0x03, 0x0a, 1, 2 }) });
+        cases.push_back ({ "value of kind 0", property ({ 0x01, 0x01, 0x00 }) });
+        cases.push_back ({ "int value of the wrong size", property ({ 0x01, 0x03, 0x01, 1, 2, 3, 4 }) });
+        cases.push_back ({ "double value of the wrong size", property ({ 0x01, 0x05, 0x04, 0, 0, 0, 0, 0, 0, 0, 0 }) });
+        cases.push_back ({ "bool value with a size of 3", property ({ 0x01, 0x03, 0x02, 0, 0 }) });
+        cases.push_back ({ "negative value size", property ({ 0x81, 0x05, 0x01, 0, 0, 0, 0 }) });
+        cases.push_back ({ "list whose size is less than its elements",
+                           property ({ 0x01, 0x03, 0x07, 0x01, 0x02, 0x01, 0x09, 0x01, 0x09 }) });
+        cases.push_back ({ "list whose size is more than its elements",
+                           property ({ 0x01, 0x06, 0x07, 0x01, 0x01, 0x01, 0x09, 0x00, 0x00 }) });
+        cases.push_back ({ "list with a negative count", property ({ 0x01, 0x03, 0x07, 0x81, 0x01 }) });
+        cases.push_back (
+            { "empty property name", Bytes().text ("Rovurod3").count (1).raw ({ 0 }).value (1.0).count (0).block() });
+        cases.push_back ({ "child with an empty type",
+                           Bytes().text ("Rovurod3").count (0).count (2).raw ({ 0 }).count (0).count (0).block() });
+        cases.push_back ({ "real state with a value's kind overwritten",
+                           spliced (real, offsetOf (real, "value") + 8, 1, { 0x0b }) });
+
+        return cases;
+    }
+
+    //==============================================================================
+    // Everything a restore could change: each parameter (plain and normalised), both preset
+    // properties, and the tree (the same object, with the same content).
+    struct Snapshot
+    {
+        std::vector<float> plain, normalised;
+        juce::var name, flag;
+        juce::ValueTree object, content;
+
+        explicit Snapshot (GuipluginAudioProcessor& processor)
+        {
+            auto& tree = processor.getValueTreeState();
+            for (auto* p : processor.getParameters())
+            {
+                const auto id = static_cast<juce::RangedAudioParameter*> (p)->getParameterID();
+                plain.push_back (tree.getRawParameterValue (id)->load());
+                normalised.push_back (p->getValue());
+            }
+            name = tree.state.getProperty (nameProperty);
+            flag = tree.state.getProperty (flagProperty);
+            object = tree.state;
+            content = tree.state.createCopy();
+        }
+
+        // Compares without gtest, for the fuzz loop; says what differs.
+        juce::String differencesTo (GuipluginAudioProcessor& processor) const
+        {
+            const Snapshot now (processor);
+            juce::String result;
+            for (size_t i = 0; i < plain.size(); ++i)
+                if (now.plain[i] != plain[i] || now.normalised[i] != normalised[i])
+                    result << "parameter " << (int) i << " ";
+            if (! now.name.equalsWithSameType (name))
+                result << "name ";
+            if (! now.flag.equalsWithSameType (flag))
+                result << "flag ";
+            if (now.object != object)
+                result << "tree object ";
+            if (! now.object.isEquivalentTo (content))
+                result << "tree content ";
+            return result;
+        }
+    };
+
+    // What every accepted state must give: the state's type, each parameter finite and in range.
+    juce::String problemsAfterAccepting (GuipluginAudioProcessor& processor)
+    {
+        auto& tree = processor.getValueTreeState();
+        juce::String result;
+        if (tree.state.getType().toString() != "Rovurod3")
+            result << "type " << tree.state.getType().toString() << " ";
+        for (auto* p : processor.getParameters())
+        {
+            auto& ranged = *static_cast<juce::RangedAudioParameter*> (p);
+            const auto& range = ranged.getNormalisableRange();
+            const auto plain = tree.getRawParameterValue (ranged.getParameterID())->load();
+            const auto normalised = p->getValue();
+            if (! std::isfinite (plain) || plain < range.start || plain > range.end || ! std::isfinite (normalised)
+                || normalised < 0.0f || normalised > 1.0f)
+                result << ranged.getParameterID() << "=" << plain << " ";
+        }
+        return result;
+    }
+
+    struct Measured
+    {
+        long allocations = 0;
+        std::size_t largest = 0;
+    };
+
+    Measured restore (GuipluginAudioProcessor& processor, const juce::MemoryBlock& data)
+    {
+        Measured m;
+        ScopedAllocationCount count;
+        processor.setStateInformation (data.getData(), (int) data.getSize());
+        m.allocations = count.count();
+        m.largest = count.largest();
+        return m;
+    }
+
+    class HostileState : public testing::Test
+    {
+    protected:
+        void SetUp() override { prepareState (host); }
+
+        GuipluginAudioProcessor& processor() { return host.processor(); }
+
+        TestHost host;
+    };
+}
+
+//==============================================================================
+TEST_F (HostileState, CraftedDataIsRefusedQuicklyAndChangesNothing)
+{
+    const auto cases = craftedCases (processor().getValueTreeState().copyState());
+    const auto bytesBefore = stateOf (processor());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const Snapshot before (processor());
+
+        const auto measured = restore (processor(), c.data);
+
+        EXPECT_EQ (before.differencesTo (processor()), juce::String());
+        EXPECT_EQ (stateOf (processor()), bytesBefore);
+
+        // Few and small allocations: the reader never worked through a claimed count.
+        if (ScopedAllocationCount::isAvailable())
+        {
+            EXPECT_LE (measured.largest, largestAllowedAllocation);
+            EXPECT_LE (measured.allocations, mostAllowedAllocations);
+        }
+    }
+}
+
+TEST_F (HostileState, NestingUpToTheLimitIsReadable)
+{
+    const auto atLimit = nestedChildren (StateStreamValidator::maxNestingDepth);
+    const auto pastLimit = nestedChildren (StateStreamValidator::maxNestingDepth + 1);
+    EXPECT_TRUE (StateStreamValidator::isReadableTree (atLimit.getData(), atLimit.getSize(), "Rovurod3"));
+    EXPECT_FALSE (StateStreamValidator::isReadableTree (pastLimit.getData(), pastLimit.getSize(), "Rovurod3"));
+
+    const auto listsAtLimit = nestedLists (StateStreamValidator::maxNestingDepth - 1);
+    const auto listsPastLimit = nestedLists (StateStreamValidator::maxNestingDepth);
+    EXPECT_TRUE (StateStreamValidator::isReadableTree (listsAtLimit.getData(), listsAtLimit.getSize(), "Rovurod3"));
+    EXPECT_FALSE (
+        StateStreamValidator::isReadableTree (listsPastLimit.getData(), listsPastLimit.getSize(), "Rovurod3"));
+
+    // Within the limit it loads: the tree is the reader's, every parameter takes its default.
+    host.restoreState (atLimit);
+    auto& tree = processor().getValueTreeState();
+    EXPECT_TRUE (tree.state.getChildWithName ("a").isValid());
+    EXPECT_EQ (problemsAfterAccepting (processor()), juce::String());
+}
+
+TEST_F (HostileState, EveryKindOfValueTheWriterWritesIsReadable)
+{
+    // A state of the right type as another version might write it: extra properties of every
+    // kind the framework writes, lists in lists, extra children, and a NaN where no parameter
+    // reads it. It loads, and the parameter it names takes its value.
+    auto tree = processor().getValueTreeState().copyState();
+    juce::MemoryBlock blob;
+    blob.setSize (300, true);
+    blob[7] = 42;
+    juce::Array<juce::var> inner { 1, "two", 3.5 };
+    juce::Array<juce::var> outer { juce::var (inner), juce::var(), true, (juce::int64) 1 << 40 };
+    tree.setProperty ("int", 7, nullptr);
+    tree.setProperty ("int64", -((juce::int64) 5 << 35), nullptr);
+    tree.setProperty ("double", -0.25, nullptr);
+    tree.setProperty ("true", true, nullptr);
+    tree.setProperty ("false", false, nullptr);
+    tree.setProperty ("string", juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9"), nullptr);
+    tree.setProperty ("empty string", juce::String(), nullptr);
+    tree.setProperty ("binary", blob, nullptr);
+    tree.setProperty ("empty binary", juce::MemoryBlock(), nullptr);
+    tree.setProperty ("list", outer, nullptr);
+    tree.setProperty ("empty list", juce::Array<juce::var>(), nullptr);
+    tree.setProperty ("void", juce::var(), nullptr);
+    tree.setProperty ("undefined", juce::var::undefined(), nullptr);
+    tree.appendChild (juce::ValueTree ("Notes", { { "text", "kept" } }), nullptr);
+    tree.appendChild (juce::ValueTree ("PARAM", { { "id", "noSuchParameter" },
+                                                  { "value", std::numeric_limits<double>::quiet_NaN() } }),
+                      nullptr);
+    tree.getChildWithProperty ("id", "knob2").setProperty ("value", 700.0f, nullptr);
+    tree.getChildWithProperty ("id", "knob3").setProperty ("value", "5000", nullptr);
+
+    const auto bytes = streamOf (tree);
+    ASSERT_TRUE (StateStreamValidator::isReadableTree (bytes.getData(), bytes.getSize(), "Rovurod3"));
+
+    host.restoreState (bytes);
+    auto& restored = processor().getValueTreeState();
+    // Exactly the reader's tree (which reads "undefined" as void).
+    EXPECT_EQ (stateOf (processor()), streamOf (juce::ValueTree::readFromData (bytes.getData(), bytes.getSize())));
+    EXPECT_EQ (restored.getRawParameterValue ("knob2")->load(), 700.0f);
+    EXPECT_EQ (restored.getRawParameterValue ("knob3")->load(), 5000.0f);
+    EXPECT_EQ (restored.state.getProperty ("binary"), juce::var (blob));
+    EXPECT_EQ (problemsAfterAccepting (processor()), juce::String());
+}
+
+TEST_F (HostileState, BytesAfterTheTreeAreStillIgnored)
+{
+    auto tree = processor().getValueTreeState().copyState();
+    tree.getChildWithProperty ("id", "knob1").setProperty ("value", 150.0f, nullptr);
+    const auto bytes = Bytes().tree (tree).raw ({ 0x04, 0xff, 0xff, 0xff, 0x7f, 0 }).block();
+
+    host.restoreState (bytes);
+    EXPECT_EQ (processor().getValueTreeState().getRawParameterValue ("knob1")->load(), 150.0f);
+}
+
+TEST_F (HostileState, ARefusedStateLeavesTheAudioClean)
+{
+    // A NaN filter value used to make the output NaN, for good. Refused, the output stays clean,
+    // and a valid state restored after it still takes effect.
+    host.setParameter ("poweR power", 1.0f);
+    host.setParameter ("mswitcH power", 1.0f);
+    host.prepare();
+    const auto valid = stateOf (processor());
+    host.restoreState (withValue (processor().getValueTreeState().copyState(), "knob6", std::nan ("")));
+    EXPECT_EQ (processor().getValueTreeState().getRawParameterValue ("knob6")->load(), 7.5f);
+
+    juce::AudioBuffer<float> block (2, 512);
+    for (int n = 0; n < 50; ++n)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                block.setSample (ch, i, 0.25f * std::sin (0.05f * (float) (n * 512 + i)));
+        host.process (block);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_TRUE (std::isfinite (block.getSample (ch, i))) << "block " << n;
+    }
+
+    host.restoreState (valid);
+    EXPECT_EQ (problemsAfterAccepting (processor()), juce::String());
+}
+
+//==============================================================================
+TEST_F (HostileState, HostilePresetFilesChangeNothing)
+{
+    // Picked from the menu or loaded by the manager, with the box re-binding afterwards: the
+    // parameters, the name and the flag stay as they were.
+    auto& manager = processor().getPresetManager();
+    manager.choosePresetToLoad = [] { return juce::File(); };
+    const auto folder = manager.getPresetDirectory();
+
+    const auto state = processor().getValueTreeState().copyState();
+    const Case files[] {
+        { "Huge Count", Bytes().text ("Rovurod3").raw ({ 0x04, 0xff, 0xff, 0xff, 0x7f }).block() },
+        { "Not A Number", withValue (state, "knob2", std::nan ("")) },
+        { "Picture", pngFile() },
+        { "Other Plugin", otherPluginState() },
+    };
+
+    for (const auto& f : files)
+        ASSERT_TRUE (
+            folder.getChildFile (juce::String (f.what) + ".rcp").replaceWithData (f.data.getData(), f.data.getSize()));
+
+    {
+        PresetBox box (manager);
+        box.refreshPresetList();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        for (const auto& f : files)
+        {
+            SCOPED_TRACE (f.what);
+            const auto file = folder.getChildFile (juce::String (f.what) + ".rcp");
+            const auto index = manager.presetFiles.indexOf (file);
+            ASSERT_GE (index, 0);
+
+            const Snapshot before (processor());
+
+            // Through the manager with the box to re-bind, then as a pick in the menu.
+            manager.loadPreset (file, &box);
+            EXPECT_EQ (before.differencesTo (processor()), juce::String());
+
+            box.setSelectedItemIndex (index, juce::sendNotificationSync);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            EXPECT_EQ (before.differencesTo (processor()), juce::String());
+            EXPECT_EQ (processor().getValueTreeState().state.getProperty (nameProperty).toString(),
+                       "Before The Attack");
+            EXPECT_TRUE ((bool) processor().getValueTreeState().state.getProperty (flagProperty));
+        }
+    }
+
+    for (const auto& f : files)
+        folder.getChildFile (juce::String (f.what) + ".rcp").deleteFile();
+}
+
+//==============================================================================
+namespace
+{
+    // Offsets of every compressed count and size in a well-formed stream, for the fuzz's pokes.
+    void collectValueCounts (juce::InputStream& in, std::vector<size_t>& offsets)
+    {
+        offsets.push_back ((size_t) in.getPosition());
+        const auto numBytes = in.readCompressedInt();
+        if (numBytes <= 0)
+            return;
+
+        if (in.readByte() == 7)
+        {
+            offsets.push_back ((size_t) in.getPosition());
+            for (int i = in.readCompressedInt(); --i >= 0;)
+                collectValueCounts (in, offsets);
+        }
+        else
+        {
+            in.skipNextBytes (numBytes - 1);
+        }
+    }
+
+    void collectCounts (juce::InputStream& in, std::vector<size_t>& offsets)
+    {
+        in.readString();
+        offsets.push_back ((size_t) in.getPosition());
+        for (int i = in.readCompressedInt(); --i >= 0;)
+        {
+            in.readString();
+            collectValueCounts (in, offsets);
+        }
+        offsets.push_back ((size_t) in.getPosition());
+        for (int i = in.readCompressedInt(); --i >= 0;)
+            collectCounts (in, offsets);
+    }
+
+    struct Seed
+    {
+        juce::MemoryBlock bytes;
+        std::vector<size_t> countOffsets;
+    };
+
+    Seed seedFrom (const juce::MemoryBlock& bytes)
+    {
+        Seed seed { bytes, {} };
+        juce::MemoryInputStream in (bytes, false);
+        collectCounts (in, seed.countOffsets);
+        return seed;
+    }
+
+    // One fuzz input: a seed with one to four mutations.
+    std::vector<std::uint8_t> mutate (const Seed& seed, const Seed& other, juce::Random& random)
+    {
+        const auto* start = static_cast<const std::uint8_t*> (seed.bytes.getData());
+        std::vector<std::uint8_t> d (start, start + seed.bytes.getSize());
+
+        const auto randomByte = [&] { return (std::uint8_t) random.nextInt (256); };
+        const auto position = [&] (size_t size) { return size == 0 ? 0 : (size_t) random.nextInt ((int) size); };
+
+        // Counts first, while the seed's offsets still hold: a lying count in a well-formed stream.
+        if (random.nextInt (3) == 0 && ! seed.countOffsets.empty())
+        {
+            const auto at = seed.countOffsets[position (seed.countOffsets.size())];
+            const auto oldLength = (size_t) 1 + (d[at] & 0x7f);
+            static const std::vector<std::vector<std::uint8_t>> pokes {
+                { 0x04, 0xff, 0xff, 0xff, 0x7f },
+                { 0x04, 0x00, 0x2c, 0x86, 0x47 },
+                { 0x04, 0x00, 0x00, 0x00, 0x80 },
+                { 0x84, 0x01, 0x00, 0x00, 0x00 },
+                { 0x05, 0x01, 0x02, 0x03, 0x04 },
+                { 0x81, 0x01 },
+                { 0x80 },
+                { 0x00 },
+                { 0x01, 0x01 },
+                { 0x01, 0xff },
+                { 0x02, 0x00, 0x01 },
+                { 0x03, 0x00, 0x00, 0x01 },
+            };
+            std::vector<std::uint8_t> poke = pokes[position (pokes.size())];
+            if (random.nextBool())
+                poke = { 0x02, randomByte(), randomByte() };
+            d.erase (d.begin() + (std::ptrdiff_t) at, d.begin() + (std::ptrdiff_t) std::min (at + oldLength, d.size()));
+            d.insert (d.begin() + (std::ptrdiff_t) at, poke.begin(), poke.end());
+        }
+
+        static const std::uint8_t interesting[] {
+            0x00, 0x01, 0x02, 0x04, 0x05, 0x07, 0x08, 0x09, 0x7f, 0x80, 0x84, 0xff
+        };
+        const auto numMutations = 1 + random.nextInt (4);
+
+        for (int m = 0; m < numMutations; ++m)
+        {
+            switch (random.nextInt (8))
+            {
+                case 0: // flip a bit
+                    if (! d.empty())
+                        d[position (d.size())] ^= (std::uint8_t) (1 << random.nextInt (8));
+                    break;
+                case 1: // replace a byte
+                    if (! d.empty())
+                        d[position (d.size())] =
+                            random.nextBool() ? randomByte() : interesting[position (sizeof (interesting))];
+                    break;
+                case 2: // insert bytes
+                {
+                    const auto at = position (d.size() + 1);
+                    std::vector<std::uint8_t> extra ((size_t) 1 + (size_t) random.nextInt (8));
+                    for (auto& b : extra)
+                        b = random.nextBool() ? randomByte() : interesting[position (sizeof (interesting))];
+                    d.insert (d.begin() + (std::ptrdiff_t) at, extra.begin(), extra.end());
+                    break;
+                }
+                case 3: // delete bytes
+                    if (! d.empty())
+                    {
+                        const auto at = position (d.size());
+                        const auto n = std::min (d.size() - at, (size_t) 1 + (size_t) random.nextInt (16));
+                        d.erase (d.begin() + (std::ptrdiff_t) at, d.begin() + (std::ptrdiff_t) (at + n));
+                    }
+                    break;
+                case 4: // truncate
+                    d.resize (position (d.size() + 1));
+                    break;
+                case 5: // duplicate a piece elsewhere
+                    if (! d.empty())
+                    {
+                        const auto from = position (d.size());
+                        const auto n = std::min (d.size() - from, (size_t) 1 + (size_t) random.nextInt (64));
+                        const std::vector<std::uint8_t> piece (d.begin() + (std::ptrdiff_t) from,
+                                                               d.begin() + (std::ptrdiff_t) (from + n));
+                        const auto at = position (d.size() + 1);
+                        d.insert (d.begin() + (std::ptrdiff_t) at, piece.begin(), piece.end());
+                    }
+                    break;
+                case 6: // the tail of the other seed
+                {
+                    const auto* o = static_cast<const std::uint8_t*> (other.bytes.getData());
+                    const auto from = position (other.bytes.getSize());
+                    d.resize (position (d.size() + 1));
+                    d.insert (d.end(), o + from, o + other.bytes.getSize());
+                    break;
+                }
+                default: // overwrite a run with one byte
+                    if (! d.empty())
+                    {
+                        const auto at = position (d.size());
+                        const auto n = std::min (d.size() - at, (size_t) 1 + (size_t) random.nextInt (8));
+                        std::fill (d.begin() + (std::ptrdiff_t) at, d.begin() + (std::ptrdiff_t) (at + n),
+                                   interesting[position (sizeof (interesting))]);
+                    }
+                    break;
+            }
+        }
+
+        return d;
+    }
+}
+
+TEST_F (HostileState, FuzzedStatesAreRefusedOrLoadSafely)
+{
+    // A real state with every parameter moved (values present), and the Default.rcp bytes the
+    // preset manager writes (children without values).
+    const auto baseline = stateOf (processor());
+    const auto defaultFile = processor().getPresetManager().getPresetDirectory().getChildFile ("Default.rcp");
+    juce::MemoryBlock defaultBytes;
+    ASSERT_TRUE (defaultFile.loadFileAsData (defaultBytes));
+
+    const Seed seeds[] { seedFrom (baseline), seedFrom (defaultBytes) };
+    ASSERT_GT (seeds[0].countOffsets.size(), 50u);
+    ASSERT_GT (seeds[1].countOffsets.size(), 50u);
+
+    juce::Random random (0x5eedf00d);
+    const int numInputs = 30000;
+    int accepted = 0, failures = 0;
+    auto before = std::make_unique<Snapshot> (processor());
+
+    for (int n = 0; n < numInputs && failures < 10; ++n)
+    {
+        const auto which = (size_t) random.nextInt (2);
+        const auto input = mutate (seeds[which], seeds[1 - which], random);
+
+        Measured measured;
+        {
+            ScopedAllocationCount count;
+            processor().setStateInformation (input.data(), (int) input.size());
+            measured.allocations = count.count();
+            measured.largest = count.largest();
+        }
+
+        juce::String problem;
+
+        // An accepted input may allocate for what it holds, in proportion to its size, never more:
+        // a list of void values, for one, holds a 16-byte value for each byte of input, in an
+        // array that grows by half again.
+        if (ScopedAllocationCount::isAvailable()
+            && (measured.largest > largestAllowedAllocation + 32 * input.size()
+                || measured.allocations > mostAllowedAllocations + 4 * (long) input.size()))
+            problem << "allocated " << (int) measured.allocations << " blocks, largest " << (int) measured.largest
+                    << " ";
+
+        const bool refused = processor().getValueTreeState().state == before->object;
+
+        if (refused)
+        {
+            problem << before->differencesTo (processor());
+        }
+        else
+        {
+            ++accepted;
+            problem << problemsAfterAccepting (processor());
+        }
+
+        if (problem.isNotEmpty())
+        {
+            ++failures;
+            ADD_FAILURE() << "input " << n << " (" << input.size() << " bytes, " << (refused ? "refused" : "accepted")
+                          << "): " << problem;
+        }
+
+        if (! refused)
+        {
+            host.restoreState (baseline);
+            before = std::make_unique<Snapshot> (processor());
+        }
+    }
+
+    // Both outcomes were exercised.
+    EXPECT_GT (accepted, numInputs / 100);
+    EXPECT_LT (accepted, numInputs);
+}
