@@ -138,6 +138,15 @@ TEST_F (Allocation, FirstBlockAfterAPreparationAllocatesNothing)
 {
     // Preparation sizes everything a block needs, the dry copy included, so even the first
     // block after it (on the audio thread) stays off the heap.
+    {
+        // Once per process, not per preparation: function-local statics on the processing path
+        // register their exit functions, which can allocate. An instance of its own takes that.
+        TestHost warmUp (48000.0);
+        warmUp.prepare();
+        auto block = EngineTest::noise (2, 64, 0.5f);
+        warmUp.process (block);
+    }
+
     for (int os = 0; os < 4; ++os)
     {
         SCOPED_TRACE (os);
