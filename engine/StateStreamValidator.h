@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-// Checks a state stream (the framework's binary value-tree stream, Part 1.102) before
+// Checks a state stream (the framework's binary value-tree stream) before
 // juce::ValueTree::readFromStream is let near it. That reader believes every count in the data:
 // a property, child or list count of two thousand million in a few bytes keeps it busy for
 // minutes, grows memory until the host dies or asks for one allocation of many gigabytes, and
