@@ -59,16 +59,7 @@ void ArtworkStore::decodeAhead (std::initializer_list<Resource> resources)
     const auto work = [batch]
     {
         for (auto i = batch->next++; i < batch->entries.size(); i = batch->next++)
-        {
-            try
-            {
-                decode (*batch->entries[i]);
-            }
-            catch (...)
-            {
-                // Out of memory: left undecoded, so that get() tries again and reports it.
-            }
-        }
+            decode (*batch->entries[i]);
     };
 
     for (size_t i = 0; i < numWorkersFor (batch->entries.size()); ++i)
@@ -120,6 +111,18 @@ ArtworkStore::Entry& ArtworkStore::entryFor (const char* data, int size)
 
 void ArtworkStore::decode (Entry& entry)
 {
+    // Nothing may leave the call by an exception: a throwing call_once can leave later callers
+    // waiting for ever with some standard libraries.
     std::call_once (entry.decoded,
-                    [&entry] { entry.image = juce::ImageFileFormat::loadFrom (entry.data, (size_t) entry.size); });
+                    [&entry]
+                    {
+                        try
+                        {
+                            entry.image = juce::ImageFileFormat::loadFrom (entry.data, (size_t) entry.size);
+                        }
+                        catch (...)
+                        {
+                            // Out of memory: the image stays null and is drawn as nothing.
+                        }
+                    });
 }

@@ -40,7 +40,7 @@ private:
     struct Entry;
     struct Batch;
 
-    Entry& entryFor (const char* data, int size);
+    Entry& entryFor (const char* data, int size); // with entriesLock held
     static void decode (Entry& entry);
 
     std::mutex entriesLock;
