@@ -6,7 +6,7 @@
 //   editor/laterOpen        the same instance opened again
 //   editor/otherInstance    a new instance opened in a process that has opened one before
 //   editor/openAfterCacheDrop  opened again after the framework's image cache has let go of what
-//                           nobody holds (what it does after 5 s closed); held_MB is the decoded
+//                           nobody holds (what it does after 5 s closed); held_MiB is the decoded
 //                           artwork the process still keeps then
 
 #include "EditorOpenBench.h"
@@ -69,7 +69,7 @@ namespace
 
     // Decoded bytes of the editor's images that the process still holds, found through the
     // framework's image cache, which is keyed by each resource's address.
-    double heldMegabytes()
+    double heldMebibytes()
     {
         const void* const editorImages[] = {
             BinaryData::RovuroD3_Back_png, BinaryData::FreqKnob_png,
@@ -193,7 +193,7 @@ namespace
 
         totals.report (state);
         juce::ImageCache::releaseUnusedImages();
-        state.counters["held_MB"] = heldMegabytes();
+        state.counters["held_MiB"] = heldMebibytes();
     }
 
     double minimum (const std::vector<double>& values)
