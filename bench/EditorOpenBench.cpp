@@ -1,6 +1,6 @@
-// Opening the editor as a host does (createEditorIfNeeded, which constructs and lays it out at
-// the size it opens with), then painting one frame into an off-screen image; closing is not
-// timed. Figures per opening, in milliseconds: construct, paint and their sum as the time.
+// Opening the editor as a host does (createEditorIfNeeded) and laying it out at the default size,
+// then painting one frame into an off-screen image; closing is not timed. Figures per opening,
+// in milliseconds: construct (with the layout), paint, and their sum as the time.
 //
 //   editor/firstOpen        the first opening of a process, each sample in a fresh process
 //   editor/laterOpen        the same instance opened again
@@ -28,6 +28,9 @@ namespace
 {
     using Clock = std::chrono::steady_clock;
 
+    constexpr int defaultWidth = 960;
+    constexpr int defaultHeight = 540;
+
     double millisecondsSince (Clock::time_point start)
     {
         return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
@@ -47,6 +50,12 @@ namespace
 
         auto start = Clock::now();
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+
+        // Laid out at the size an editor opens with when nothing is stored, whatever size the
+        // machine's settings file opened it at; that size is put back before closing, so the
+        // file keeps what it held.
+        const auto openedAt = editor->getBounds();
+        editor->setSize (defaultWidth, defaultHeight);
         opening.construct = millisecondsSince (start);
 
         start = Clock::now();
@@ -57,6 +66,7 @@ namespace
         opening.width = editor->getWidth();
         opening.height = editor->getHeight();
 
+        editor->setBounds (openedAt);
         processor.editorBeingDeleted (editor.get());
         editor.reset();
         return opening;
@@ -153,16 +163,29 @@ namespace
         totals.report (state);
     }
 
-    void laterOpen (benchmark::State& state)
+    // The same instance opened again, with the image cache made to let go of what nobody holds
+    // before each opening when afterCacheDrop is set.
+    void reopen (benchmark::State& state, bool afterCacheDrop)
     {
         auto processor = makeProcessor();
         openPaintAndClose (*processor);
         Totals totals;
 
         for (auto _ : state)
+        {
+            if (afterCacheDrop)
+                juce::ImageCache::releaseUnusedImages();
+
             totals.add (state, openPaintAndClose (*processor));
+        }
 
         totals.report (state);
+
+        if (afterCacheDrop)
+        {
+            juce::ImageCache::releaseUnusedImages();
+            state.counters["held_MiB"] = heldMebibytes();
+        }
     }
 
     void otherInstance (benchmark::State& state)
@@ -177,23 +200,6 @@ namespace
         }
 
         totals.report (state);
-    }
-
-    void openAfterCacheDrop (benchmark::State& state)
-    {
-        auto processor = makeProcessor();
-        openPaintAndClose (*processor);
-        Totals totals;
-
-        for (auto _ : state)
-        {
-            juce::ImageCache::releaseUnusedImages();
-            totals.add (state, openPaintAndClose (*processor));
-        }
-
-        totals.report (state);
-        juce::ImageCache::releaseUnusedImages();
-        state.counters["held_MiB"] = heldMebibytes();
     }
 
     double minimum (const std::vector<double>& values)
@@ -215,9 +221,9 @@ void registerEditorOpenBenchmarks()
     };
 
     configure (benchmark::RegisterBenchmark ("editor/firstOpen", firstOpen), 1, 10);
-    configure (benchmark::RegisterBenchmark ("editor/laterOpen", laterOpen), 10, 5);
+    configure (benchmark::RegisterBenchmark ("editor/laterOpen", reopen, false), 10, 5);
     configure (benchmark::RegisterBenchmark ("editor/otherInstance", otherInstance), 10, 5);
-    configure (benchmark::RegisterBenchmark ("editor/openAfterCacheDrop", openAfterCacheDrop), 10, 5);
+    configure (benchmark::RegisterBenchmark ("editor/openAfterCacheDrop", reopen, true), 10, 5);
 }
 
 int runEditorFirstOpen()
