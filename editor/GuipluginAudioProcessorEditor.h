@@ -48,11 +48,9 @@ public:
 private:
     // Members are built in this order and destroyed in reverse: every attachment goes before the
     // control it binds. The look-and-feels declared after the controls that use them are taken
-    // off those controls in the destructor first.
-
-    // First, so that the artwork decodes on other threads while the members below are built.
+    // off those controls in the destructor first. The artwork comes first, so that it decodes on
+    // other threads while the members below are built.
     ArtworkStore& artwork;
-
     juce::Image backgroundImage;
     GuipluginAudioProcessor& audioProcessor;
 
