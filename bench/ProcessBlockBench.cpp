@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "EditorOpenBench.h"
 #include "engine/DriveCurves.h"
 #include "engine/GuipluginAudioProcessor.h"
 #include "engine/PeakFollower.h"
@@ -286,6 +287,8 @@ static int runBenchmarks (int argc, char** argv)
                                       choice);
     }
 
+    registerEditorOpenBenchmarks();
+
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
@@ -309,7 +312,8 @@ int main (int argc, char** argv)
     int result = 0;
     {
         const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-        result = runBenchmarks (argc, argv);
+        const auto isEditorFirstOpen = argc == 2 && juce::String (argv[1]) == editorFirstOpenFlag;
+        result = isEditorFirstOpen ? runEditorFirstOpen() : runBenchmarks (argc, argv);
     }
 
     home.deleteRecursively();

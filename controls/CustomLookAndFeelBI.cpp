@@ -1,12 +1,13 @@
 #include "controls/CustomLookAndFeelBI.h"
 
 #include "BinaryData.h"
+#include "controls/ArtworkStore.h"
 #include "controls/KnobFrameRules.h"
 
 CustomLookAndFeelBI::CustomLookAndFeelBI()
 {
     knobStrip =
-        juce::ImageCache::getFromMemory (BinaryData::knob_bidirectional_png, BinaryData::knob_bidirectional_pngSize);
+        ArtworkStore::getInstance()->get (BinaryData::knob_bidirectional_png, BinaryData::knob_bidirectional_pngSize);
 }
 
 CustomLookAndFeelBI::~CustomLookAndFeelBI() = default;

@@ -1,11 +1,12 @@
 #include "controls/CustomLookAndFeelKn.h"
 
 #include "BinaryData.h"
+#include "controls/ArtworkStore.h"
 #include "controls/KnobFrameRules.h"
 
 CustomLookAndFeelKn::CustomLookAndFeelKn()
 {
-    knobStrip = juce::ImageCache::getFromMemory (BinaryData::knob_png, BinaryData::knob_pngSize);
+    knobStrip = ArtworkStore::getInstance()->get (BinaryData::knob_png, BinaryData::knob_pngSize);
 }
 
 CustomLookAndFeelKn::~CustomLookAndFeelKn() = default;

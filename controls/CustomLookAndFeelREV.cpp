@@ -1,11 +1,12 @@
 #include "controls/CustomLookAndFeelREV.h"
 
 #include "BinaryData.h"
+#include "controls/ArtworkStore.h"
 #include "controls/KnobFrameRules.h"
 
 CustomLookAndFeelREV::CustomLookAndFeelREV()
 {
-    knobStrip = juce::ImageCache::getFromMemory (BinaryData::knob_reverse_png, BinaryData::knob_reverse_pngSize);
+    knobStrip = ArtworkStore::getInstance()->get (BinaryData::knob_reverse_png, BinaryData::knob_reverse_pngSize);
 }
 
 CustomLookAndFeelREV::~CustomLookAndFeelREV() = default;

@@ -13,9 +13,29 @@ namespace
     constexpr double smallestSizeRatio = 0.25; // 480 x 270
     constexpr double largestSizeRatio = 1.5;   // 2880 x 1620
 
-    juce::Image imageFromResource (const void* data, int size)
+    // Every image that the editor and its look-and-feels draw, the slowest to decode first.
+    ArtworkStore& artworkDecodingAhead()
     {
-        return juce::ImageCache::getFromMemory (data, size);
+        auto& store = *ArtworkStore::getInstance();
+        store.decodeAhead ({
+            { BinaryData::tubeglow_20_png, BinaryData::tubeglow_20_pngSize },
+            { BinaryData::RovuroD3_Back_png, BinaryData::RovuroD3_Back_pngSize },
+            { BinaryData::EQGainKnob_png, BinaryData::EQGainKnob_pngSize },
+            { BinaryData::RedKnob_png, BinaryData::RedKnob_pngSize },
+            { BinaryData::FreqKnob_png, BinaryData::FreqKnob_pngSize },
+            { BinaryData::knob_bidirectional_png, BinaryData::knob_bidirectional_pngSize },
+            { BinaryData::QKnob_png, BinaryData::QKnob_pngSize },
+            { BinaryData::Fader_png, BinaryData::Fader_pngSize },
+            { BinaryData::knob_png, BinaryData::knob_pngSize },
+            { BinaryData::Power_png, BinaryData::Power_pngSize },
+            { BinaryData::Dorvik_40x40_band_png, BinaryData::Dorvik_40x40_band_pngSize },
+            { BinaryData::Switch_png, BinaryData::Switch_pngSize },
+            { BinaryData::btn_save_png, BinaryData::btn_save_pngSize },
+            { BinaryData::btn_delete_png, BinaryData::btn_delete_pngSize },
+            { BinaryData::btn_left_png, BinaryData::btn_left_pngSize },
+            { BinaryData::btn_right_png, BinaryData::btn_right_pngSize },
+        });
+        return store;
     }
 
     // Design rectangles, in the order in which resized() places the children.
@@ -91,6 +111,7 @@ double editorFirstSizeRatio (const juce::String& storedText)
 //==============================================================================
 GuipluginAudioProcessorEditor::GuipluginAudioProcessorEditor (GuipluginAudioProcessor& p) :
     juce::AudioProcessorEditor (&p),
+    artwork (artworkDecodingAhead()),
     audioProcessor (p),
     presetBox (p.getPresetManager()),
     filmStripComponents { FilmStripComponent (&p.displayLevel, 1.0f), FilmStripComponent (&p.displayLevel, 1.0f) },
@@ -101,14 +122,12 @@ GuipluginAudioProcessorEditor::GuipluginAudioProcessorEditor (GuipluginAudioProc
     tooltipWindow.setLookAndFeel (&tooltipLookAndFeel);
 
     // The strips hold their images before any knob that uses them exists.
-    freqKnobLookAndFeel.filmStrip.setImage (imageFromResource (BinaryData::FreqKnob_png, BinaryData::FreqKnob_pngSize),
-                                            60);
-    qKnobLookAndFeel.filmStrip.setImage (imageFromResource (BinaryData::QKnob_png, BinaryData::QKnob_pngSize), 60);
-    redKnobLookAndFeel.filmStrip.setImage (imageFromResource (BinaryData::RedKnob_png, BinaryData::RedKnob_pngSize),
-                                           60);
-    faderLookAndFeel.filmStrip.setImage (imageFromResource (BinaryData::Fader_png, BinaryData::Fader_pngSize), 60);
-    eqGainKnobLookAndFeel.filmStrip.setImage (
-        imageFromResource (BinaryData::EQGainKnob_png, BinaryData::EQGainKnob_pngSize), 60);
+    freqKnobLookAndFeel.filmStrip.setImage (artwork.get (BinaryData::FreqKnob_png, BinaryData::FreqKnob_pngSize), 60);
+    qKnobLookAndFeel.filmStrip.setImage (artwork.get (BinaryData::QKnob_png, BinaryData::QKnob_pngSize), 60);
+    redKnobLookAndFeel.filmStrip.setImage (artwork.get (BinaryData::RedKnob_png, BinaryData::RedKnob_pngSize), 60);
+    faderLookAndFeel.filmStrip.setImage (artwork.get (BinaryData::Fader_png, BinaryData::Fader_pngSize), 60);
+    eqGainKnobLookAndFeel.filmStrip.setImage (artwork.get (BinaryData::EQGainKnob_png, BinaryData::EQGainKnob_pngSize),
+                                              60);
 
     const std::array<juce::LookAndFeel*, 16> knobLooks { &freqKnobLookAndFeel,
                                                          &freqKnobLookAndFeel,
@@ -136,35 +155,35 @@ GuipluginAudioProcessorEditor::GuipluginAudioProcessorEditor (GuipluginAudioProc
     }
 
     tubeGlowDisplay = std::make_unique<FilmStripDisplay> (
-        imageFromResource (BinaryData::tubeglow_20_png, BinaryData::tubeglow_20_pngSize), 20);
+        artwork.get (BinaryData::tubeglow_20_png, BinaryData::tubeglow_20_pngSize), 20);
     addAndMakeVisible (*tubeGlowDisplay);
 
     addAndMakeVisible (presetBox);
     presetBox.setLookAndFeel (&presetLookAndFeel);
 
-    saveButton.buttonImage = imageFromResource (BinaryData::btn_save_png, BinaryData::btn_save_pngSize);
+    saveButton.buttonImage = artwork.get (BinaryData::btn_save_png, BinaryData::btn_save_pngSize);
     saveButton.onClick = [this] { presetBox.saveCurrentPreset(); };
     addAndMakeVisible (saveButton);
 
-    deleteButton.buttonImage = imageFromResource (BinaryData::btn_delete_png, BinaryData::btn_delete_pngSize);
+    deleteButton.buttonImage = artwork.get (BinaryData::btn_delete_png, BinaryData::btn_delete_pngSize);
     deleteButton.onClick = [this] { presetBox.deleteSelectedPreset(); };
     addAndMakeVisible (deleteButton);
 
-    previousPresetButton.buttonImage = imageFromResource (BinaryData::btn_left_png, BinaryData::btn_left_pngSize);
+    previousPresetButton.buttonImage = artwork.get (BinaryData::btn_left_png, BinaryData::btn_left_pngSize);
     previousPresetButton.onClick = [this] { presetBox.selectPreviousPreset(); };
     addAndMakeVisible (previousPresetButton);
 
-    nextPresetButton.buttonImage = imageFromResource (BinaryData::btn_right_png, BinaryData::btn_right_pngSize);
+    nextPresetButton.buttonImage = artwork.get (BinaryData::btn_right_png, BinaryData::btn_right_pngSize);
     nextPresetButton.onClick = [this] { presetBox.selectNextPreset(); };
     addAndMakeVisible (nextPresetButton);
 
-    const auto switchImage = imageFromResource (BinaryData::Switch_png, BinaryData::Switch_pngSize);
-    const auto bandImage = imageFromResource (BinaryData::Dorvik_40x40_band_png, BinaryData::Dorvik_40x40_band_pngSize);
+    const auto switchImage = artwork.get (BinaryData::Switch_png, BinaryData::Switch_pngSize);
+    const auto bandImage = artwork.get (BinaryData::Dorvik_40x40_band_png, BinaryData::Dorvik_40x40_band_pngSize);
 
     const std::array<std::pair<Retrotogglebutton*, juce::Image>, 9> switchesInSetUpOrder { {
         { &driveTypeButton, switchImage },
         { &prePostButton, switchImage },
-        { &powerButton, imageFromResource (BinaryData::Power_png, BinaryData::Power_pngSize) },
+        { &powerButton, artwork.get (BinaryData::Power_png, BinaryData::Power_pngSize) },
         { &dSwitchButton, bandImage },
         { &lSwitchButton, bandImage },
         { &mSwitchButton, bandImage },
@@ -266,7 +285,8 @@ void GuipluginAudioProcessorEditor::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xff323e44));
     g.setColour (juce::Colours::black);
 
-    backgroundImage = imageFromResource (BinaryData::RovuroD3_Back_png, BinaryData::RovuroD3_Back_pngSize);
+    if (backgroundImage.isNull())
+        backgroundImage = artwork.get (BinaryData::RovuroD3_Back_png, BinaryData::RovuroD3_Back_pngSize);
 
     // Stretched by width and height separately; the controls scale by the width alone.
     g.drawImage (backgroundImage, 0, 0, getWidth(), getHeight(), 0, 0, designWidth, designHeight, false);

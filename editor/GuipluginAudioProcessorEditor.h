@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "controls/ArtworkStore.h"
 #include "controls/CustomLookAndFeelBI.h"
 #include "controls/CustomLookAndFeelKn.h"
 #include "controls/CustomLookAndFeelTT.h"
@@ -47,7 +48,9 @@ public:
 private:
     // Members are built in this order and destroyed in reverse: every attachment goes before the
     // control it binds. The look-and-feels declared after the controls that use them are taken
-    // off those controls in the destructor first.
+    // off those controls in the destructor first. The artwork comes first, so that it decodes on
+    // other threads while the members below are built.
+    ArtworkStore& artwork;
     juce::Image backgroundImage;
     GuipluginAudioProcessor& audioProcessor;
 
