@@ -297,9 +297,11 @@ TEST (HostIdentity, BundlesDescribeTheProductAsHostsReadIt)
         { Format::vst3,
           { "name: Rovurod3", "format: VST3", "manufacturer: Harrow Gate", "version: 1.5.0", "category: Fx|EQ",
             "instrument: no", "channels: 2 in, 2 out" } },
-        // An LV2 host reads no version or category of ours beyond the plug-in class.
+        // An LV2 host reads no version of ours; its category is the label that the LV2 core
+        // vocabulary (from lv2-dev) gives the plug-in's class, lv2:EQPlugin.
         { Format::lv2,
-          { "name: Rovurod3", "format: LV2", "manufacturer: Harrow Gate", "instrument: no", "channels: 2 in, 2 out" } },
+          { "name: Rovurod3", "format: LV2", "manufacturer: Harrow Gate", "category: Equaliser Plugin",
+            "instrument: no", "channels: 2 in, 2 out" } },
     };
 
     for (const auto& c : cases)

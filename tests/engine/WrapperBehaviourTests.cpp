@@ -35,6 +35,9 @@ namespace
     class RecordingProcessor : public GuipluginAudioProcessor
     {
     public:
+        using GuipluginAudioProcessor::processBlock;
+        using GuipluginAudioProcessor::processBlockBypassed;
+
         void prepareToPlay (double sampleRate, int samplesPerBlock) override
         {
             record (Call::prepare, samplesPerBlock, sampleRate);
@@ -80,9 +83,9 @@ namespace
                 .get();
         }
 
-        void record (Call call, int blockSize, double sampleRate)
+        void record (Call call, int numSamples, double sampleRate)
         {
-            RecordedCall r { call, blockSize, sampleRate, std::this_thread::get_id(), callbackLockIsHeld() };
+            RecordedCall r { call, numSamples, sampleRate, std::this_thread::get_id(), callbackLockIsHeld() };
             const std::lock_guard<std::mutex> guard (lock);
             calls.push_back (r);
         }

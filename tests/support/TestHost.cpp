@@ -2,8 +2,6 @@
 
 #include "engine/GuipluginAudioProcessor.h"
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
 struct TestHost::LatencyListener : public juce::AudioProcessorListener
 {
     explicit LatencyListener (TestHost& h) : host (h) {}

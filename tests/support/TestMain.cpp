@@ -4,6 +4,10 @@
 #include "support/AssertionLogger.h"
 #include "support/TemporaryHome.h"
 
+#if defined(ROVUROD3_SANITIZED)
+#include <dlfcn.h>
+#endif
+
 namespace
 {
     // Fails the running test when a JUCE assertion fired during it.
@@ -22,6 +26,12 @@ namespace
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
+
+#if defined(ROVUROD3_SANITIZED)
+    // JUCE unloads libX11 when its window system shuts down, and what libX11 holds in its globals
+    // (the locale data that a window title loads) would then show as leaks: it stays loaded.
+    dlopen ("libX11.so.6", RTLD_NOW | RTLD_NODELETE);
+#endif
 
     // Every test program runs with HOME in a fresh temporary folder, removed at exit.
     TemporaryHome home;

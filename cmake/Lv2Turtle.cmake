@@ -1,15 +1,20 @@
-# Rewrites the scale points of the LV2 parameters in dsp.ttl as plain values.
-#   cmake -DTTL=<bundle>/dsp.ttl -P Lv2ScalePoints.cmake
+# Corrects the plug-in description dsp.ttl that JUCE 7.0.5's turtle generator writes; running this
+# twice changes nothing.
+#   cmake -DTTL=<bundle>/dsp.ttl -P Lv2Turtle.cmake
 #
-# JUCE 7.0.5's turtle generator writes each scale point's rdf:value as the normalised position
-# (0, 0.333333, 0.666667, 1 for the four oversampling choices) while it declares the parameter's
-# lv2:minimum and lv2:maximum as plain values (0 and 3). A host that sends a chosen scale point
-# would then send 0.333333 for "2x", which the plug-in reads as the plain value and so as "off".
-# Point i of n becomes minimum + i * (maximum - minimum) / (n - 1), the plain value of the step the
-# generator meant; switches (0 to 1) come out unchanged, and running this twice changes nothing.
+# The plug-in is declared an equaliser (lv2:EQPlugin beside lv2:Plugin), so hosts file it with
+# their equalisers; JUCE has no setting for an LV2 plug-in class.
+#
+# The scale points of the parameters become plain values. The generator writes each scale point's
+# rdf:value as the normalised position (0, 0.333333, 0.666667, 1 for the four oversampling
+# choices) while it declares the parameter's lv2:minimum and lv2:maximum as plain values (0 and
+# 3). A host that sends a chosen scale point would then send 0.333333 for "2x", which the plug-in
+# reads as the plain value and so as "off". Point i of n becomes
+# minimum + i * (maximum - minimum) / (n - 1), the plain value of the step the generator meant;
+# switches (0 to 1) come out unchanged.
 
 if (NOT TTL OR NOT EXISTS "${TTL}")
-    message (FATAL_ERROR "Lv2ScalePoints: no turtle file at '${TTL}'")
+    message (FATAL_ERROR "Lv2Turtle: no turtle file at '${TTL}'")
 endif()
 
 file (READ "${TTL}" original)
@@ -85,6 +90,9 @@ string (REPLACE ";" "\n" text "${output}")
 string (REPLACE "@SEMICOLON@" ";" text "${text}")
 string (REPLACE "@OPEN@" "[" text "${text}")
 string (REPLACE "@CLOSE@" "]" text "${text}")
+
+# The plug-in's own description is the one subject typed lv2:Plugin.
+string (REGEX REPLACE "\n([ \t]+)a lv2:Plugin ;" "\n\\1a lv2:Plugin , lv2:EQPlugin ;" text "${text}")
 
 if (NOT text STREQUAL original)
     file (WRITE "${TTL}" "${text}")
