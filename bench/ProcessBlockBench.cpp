@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ChainStep.h"
 #include "engine/DriveCurves.h"
 #include "engine/GuipluginAudioProcessor.h"
 #include "engine/PeakFollower.h"
@@ -112,32 +113,9 @@ namespace
     // The reference: the same work written out plainly, coefficients made once. The filters run
     // in double precision, the sample widened before the first and rounded after the last, as in
     // the engine.
-    struct Biquad
-    {
-        double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, s1 = 0, s2 = 0;
-
-        void set (const juce::dsp::IIR::Coefficients<double>& c)
-        {
-            const auto* k = c.getRawCoefficients();
-            b0 = k[0];
-            b1 = k[1];
-            b2 = k[2];
-            a1 = k[3];
-            a2 = k[4];
-        }
-
-        double process (double x) noexcept
-        {
-            const auto y = b0 * x + s1;
-            s1 = b1 * x - a1 * y + s2;
-            s2 = b2 * x - a2 * y;
-            return y;
-        }
-    };
-
     struct ReferenceChannel
     {
-        Biquad lowCut, low, mid, high, air;
+        ChainStep::PlainBiquad lowCut, low, mid, high, air;
         PeakFollower follower { (float) sampleRate };
         float level = 0.0f;
 
@@ -146,11 +124,12 @@ namespace
             using C = juce::dsp::IIR::Coefficients<double>;
             const auto v = [] (const char* id) { return (double) valueOf (id); };
             const auto gain = [&v] (const char* id) { return juce::Decibels::decibelsToGain (v (id)); };
-            lowCut.set (*C::makeHighPass (rate, v ("knob12"), 0.5));
-            low.set (*C::makePeakFilter (rate, v ("knob1"), v ("knob9"), gain ("knob5")));
-            mid.set (*C::makePeakFilter (rate, v ("knob2"), v ("knob10"), gain ("knob6")));
-            high.set (*C::makePeakFilter (rate, v ("knob3"), v ("knob11"), gain ("knob7")));
-            air.set (*C::makeHighShelf (rate, v ("knob4"), 0.2, gain ("knob8")));
+            using Biquad = ChainStep::PlainBiquad;
+            lowCut = Biquad (C::makeHighPass (rate, v ("knob12"), 0.5)->getRawCoefficients());
+            low = Biquad (C::makePeakFilter (rate, v ("knob1"), v ("knob9"), gain ("knob5"))->getRawCoefficients());
+            mid = Biquad (C::makePeakFilter (rate, v ("knob2"), v ("knob10"), gain ("knob6"))->getRawCoefficients());
+            high = Biquad (C::makePeakFilter (rate, v ("knob3"), v ("knob11"), gain ("knob7"))->getRawCoefficients());
+            air = Biquad (C::makeHighShelf (rate, v ("knob4"), 0.2, gain ("knob8"))->getRawCoefficients());
         }
 
         void run (float* data, size_t numSamples, float heat) noexcept
@@ -158,11 +137,11 @@ namespace
             for (size_t i = 0; i < numSamples; ++i)
             {
                 auto y = (double) data[i];
-                y = lowCut.process (y);
-                y = low.process (y);
-                y = mid.process (y);
-                y = high.process (y);
-                y = air.process (y);
+                y = lowCut.processSample (y);
+                y = low.processSample (y);
+                y = mid.processSample (y);
+                y = high.processSample (y);
+                y = air.processSample (y);
                 const auto x = DriveCurves::curveA ((float) y, heat);
                 data[i] = x;
                 level = follower.process (x);

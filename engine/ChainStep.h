@@ -30,6 +30,33 @@ namespace ChainStep
         Filter& airBand;
     };
 
+    // The transposed direct form II biquad that the framework's filters compute, written out
+    // plainly, with the coefficients normalised as a framework coefficient set holds them
+    // (b0, b1, b2, a1, a2). With it, process() is a plain reference of the chain.
+    struct PlainBiquad
+    {
+        PlainBiquad() = default;
+
+        explicit PlainBiquad (const double* normalised) noexcept :
+            b0 (normalised[0]),
+            b1 (normalised[1]),
+            b2 (normalised[2]),
+            a1 (normalised[3]),
+            a2 (normalised[4])
+        {
+        }
+
+        double processSample (double x) noexcept
+        {
+            const auto y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            return y;
+        }
+
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0, s1 = 0.0, s2 = 0.0;
+    };
+
     inline float drive (float x, const Stages& s) noexcept
     {
         return s.curveB ? DriveCurves::curveB (x, s.heat) : DriveCurves::curveA (x, s.heat);

@@ -65,7 +65,9 @@ TEST (Bypass, DelaysTheAudioByTheReportedLatencyContinuingFromProcessing)
             ScopedAllocationCount allocations;
             host.process (block);
             if (ScopedAllocationCount::isAvailable())
+            {
                 EXPECT_EQ (allocations.count(), 0);
+            }
 
             if (bypassed)
                 expectDelayed (block, stream, b * 512, latency);

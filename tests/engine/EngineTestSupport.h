@@ -1,8 +1,7 @@
 #pragma once
 
 // Small helpers shared by the engine tests: signals, rendering through the test host or straight
-// through a processor, settings that switch every stage of the chain off, and the chain's filter
-// arithmetic written out plainly.
+// through a processor, and settings that switch every stage of the chain off.
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -122,32 +121,6 @@ namespace EngineTest
         }
         return output;
     }
-
-    //==============================================================================
-    // The transposed direct form II biquad of the chain's filters written out plainly, in double
-    // precision, with the coefficients normalised as the framework stores them.
-    struct PlainBiquad
-    {
-        explicit PlainBiquad (const juce::dsp::IIR::Coefficients<double>& c)
-        {
-            const auto* k = c.getRawCoefficients();
-            b0 = k[0];
-            b1 = k[1];
-            b2 = k[2];
-            a1 = k[3];
-            a2 = k[4];
-        }
-
-        double processSample (double x) noexcept
-        {
-            const auto y = b0 * x + s1;
-            s1 = b1 * x - a1 * y + s2;
-            s2 = b2 * x - a2 * y;
-            return y;
-        }
-
-        double b0, b1, b2, a1, a2, s1 = 0.0, s2 = 0.0;
-    };
 
     //==============================================================================
     // A processor driven directly, as a wrapper that never prepares again does: prepared once,

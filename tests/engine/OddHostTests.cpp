@@ -57,7 +57,9 @@ TEST (OddHost, BlocksLargerThanPreparedComeOutAsInPreparedBlocks)
                 ScopedAllocationCount allocations;
                 large.renderInPlace (output, c.block);
                 if (ScopedAllocationCount::isAvailable())
+                {
                     EXPECT_EQ (allocations.count(), 0);
+                }
             }
 
             EXPECT_TRUE (EngineTest::bitIdentical (output, expected));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
+#include "engine/ChainStep.h"
 #include "engine/DriveCurves.h"
 #include "engine/PeakFollower.h"
 
@@ -29,11 +30,12 @@ namespace
             enabled = { on ("lcutswitcH power"), on ("lswitcH power"), on ("mswitcH power"), on ("hswitcH power"),
                         on ("aswitcH power") };
 
-            filters.emplace_back (*Coefficients::makeHighPass (rate, v ("knob12"), 0.5));
-            filters.emplace_back (*Coefficients::makePeakFilter (rate, v ("knob1"), v ("knob9"), gain ("knob5")));
-            filters.emplace_back (*Coefficients::makePeakFilter (rate, v ("knob2"), v ("knob10"), gain ("knob6")));
-            filters.emplace_back (*Coefficients::makePeakFilter (rate, v ("knob3"), v ("knob11"), gain ("knob7")));
-            filters.emplace_back (*Coefficients::makeHighShelf (rate, v ("knob4"), 0.2, gain ("knob8")));
+            for (const auto& c : { Coefficients::makeHighPass (rate, v ("knob12"), 0.5),
+                                   Coefficients::makePeakFilter (rate, v ("knob1"), v ("knob9"), gain ("knob5")),
+                                   Coefficients::makePeakFilter (rate, v ("knob2"), v ("knob10"), gain ("knob6")),
+                                   Coefficients::makePeakFilter (rate, v ("knob3"), v ("knob11"), gain ("knob7")),
+                                   Coefficients::makeHighShelf (rate, v ("knob4"), 0.2, gain ("knob8")) })
+                filters.emplace_back (c->getRawCoefficients());
         }
 
         float drive (float x) const { return curveB ? DriveCurves::curveB (x, heat) : DriveCurves::curveA (x, heat); }
@@ -55,7 +57,7 @@ namespace
         bool driveOn, driveAfter, curveB;
         float heat;
         std::array<bool, 5> enabled;
-        std::vector<EngineTest::PlainBiquad> filters;
+        std::vector<ChainStep::PlainBiquad> filters;
     };
 
     void apply (TestHost& host, const std::vector<Setting>& settings)

@@ -224,7 +224,9 @@ TEST_P (Stress, RandomBlocksParametersAndInputStayFiniteBoundedAndOffTheHeap)
     }
 
     if (ScopedAllocationCount::isAvailable())
+    {
         EXPECT_EQ (allocations, 0);
+    }
 
     // The run did what it claims.
     EXPECT_EQ (choicesProcessed.size(), 4u);
@@ -237,5 +239,5 @@ TEST_P (Stress, RandomBlocksParametersAndInputStayFiniteBoundedAndOffTheHeap)
 
 INSTANTIATE_TEST_SUITE_P (Rates, Stress,
                           testing::Values (22050.0, 32000.0, 44100.0, 48000.0, 96000.0, 176400.0, 192000.0),
-                          [] (const testing::TestParamInfo<double>& info)
-                          { return std::to_string ((int) info.param) + "Hz"; });
+                          [] (const testing::TestParamInfo<double>& paramInfo)
+                          { return std::to_string ((int) paramInfo.param) + "Hz"; });
