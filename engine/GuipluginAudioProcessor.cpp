@@ -137,7 +137,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout GuipluginAudioProcessor::cre
     layout.add (makeFloat ("knob14", "Output Gain", "Knob14", -12.0f, 12.0f, 0.1f, 1.8f, 0.0f));
     layout.add (makeFloat ("knob15", "Dry/Wet", "Knob15", 0.0f, 100.0f, 0.1f, 1.0f, 100.0f));
     layout.add (makeFloat ("knob1", "LBandFreq", "Knob1", 50.0f, 200.0f, 1.0f, 1.0f, 50.0f));
-    layout.add (makeFloat ("knob2", "MBandFreq", "Knob2", 100.0f, 820.0, 1.0, 1.0, 100.0f));
+    layout.add (makeFloat ("knob2", "MBandFreq", "Knob2", 100.0f, 820.0f, 1.0f, 1.0f, 100.0f));
     layout.add (makeFloat ("knob3", "HBandFreq", "Knob3", 600.0f, 8000.0f, 1.0f, 1.0f, 1000.0f));
     layout.add (makeFloat ("knob4", "AirBandFreq", "Knob4", 5000.0f, 16000.0f, 1.0f, 1.0f, 8000.0f));
     layout.add (makeFloat ("knob5", "LBandGain", "Knob5", -10.0f, 10.0f, 0.1f, 1.0f, 0.0f));
