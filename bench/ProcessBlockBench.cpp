@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/ChainStep.h"
 #include "engine/DriveCurves.h"
 #include "engine/GuipluginAudioProcessor.h"
 #include "engine/PeakFollower.h"
+#include "engine/ChainStep.h"
 
 namespace
 {
