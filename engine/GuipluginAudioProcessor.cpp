@@ -276,11 +276,7 @@ int GuipluginAudioProcessor::followOversamplingChoice()
 
         // A factor chosen again would otherwise start with what its filters held when it was
         // last used, however long ago.
-        if (index >= 1 && index <= 3)
-        {
-            oversamplers[(size_t) index - 1]->reset();
-            dryOversamplers[(size_t) index - 1]->reset();
-        }
+        resetOversamplerPair (index);
     }
     return index;
 }
@@ -300,14 +296,19 @@ void GuipluginAudioProcessor::resetFilters()
         filter->reset();
 }
 
-void GuipluginAudioProcessor::clearChain (int oversamplingIndex)
+void GuipluginAudioProcessor::resetOversamplerPair (int oversamplingIndex)
 {
-    resetFilters();
     if (oversamplingIndex >= 1 && oversamplingIndex <= 3)
     {
         oversamplers[(size_t) oversamplingIndex - 1]->reset();
         dryOversamplers[(size_t) oversamplingIndex - 1]->reset();
     }
+}
+
+void GuipluginAudioProcessor::clearChain (int oversamplingIndex)
+{
+    resetFilters();
+    resetOversamplerPair (oversamplingIndex);
 }
 
 void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -507,6 +508,7 @@ void GuipluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     // Runs before the power switch is looked at, so the chosen latency stays reported while off.
     const auto oversamplingIndex = followOversamplingChoice();
 
+    // Taken as it came, so that a bypass starting after this block continues from its input.
     bypassDelay.remember (buffer);
 
     const auto mix = dryWetParam->load() / 100.0f;

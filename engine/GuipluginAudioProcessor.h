@@ -71,6 +71,7 @@ private:
     ChainStep::Stages readStages() const;
     void processPiece (juce::dsp::AudioBlock<float> block, int oversamplingIndex, const ChainStep::Stages& stages);
     void runChain (const juce::dsp::AudioBlock<float>& block, const ChainStep::Stages& stages);
+    void resetOversamplerPair (int oversamplingIndex);
     void clearChain (int oversamplingIndex);
     void resetFilters();
 
