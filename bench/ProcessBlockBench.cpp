@@ -1,7 +1,7 @@
 // processBlock at 48 kHz, stereo, 512-sample blocks, every stage on, for each oversampling
 // choice; beside it a plain loop doing the same arithmetic (gains, dry copy, the same
-// oversamplers, five biquads, the drive and the level follower per sample, the mix), so the
-// engine's own overhead shows as the ratio of the two.
+// oversamplers, five double precision biquads, the drive and the level follower per sample, the
+// mix), so the engine's own overhead shows as the ratio of the two.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +19,7 @@
 #include "engine/DriveCurves.h"
 #include "engine/GuipluginAudioProcessor.h"
 #include "engine/PeakFollower.h"
+#include "engine/ChainStep.h"
 
 namespace
 {
@@ -110,61 +111,39 @@ namespace
     }
 
     //==============================================================================
-    // The reference: the same work written out plainly, coefficients made once.
-    struct Biquad
-    {
-        float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, s1 = 0, s2 = 0;
-
-        void set (const juce::dsp::IIR::Coefficients<float>& c)
-        {
-            const auto* k = c.getRawCoefficients();
-            b0 = k[0];
-            b1 = k[1];
-            b2 = k[2];
-            a1 = k[3];
-            a2 = k[4];
-        }
-
-        float process (float x) noexcept
-        {
-            const auto y = b0 * x + s1;
-            s1 = b1 * x - a1 * y + s2;
-            s2 = b2 * x - a2 * y;
-            return y;
-        }
-    };
-
+    // The reference: the same work written out plainly, coefficients made once. The filters run
+    // in double precision, the sample widened before the first and rounded after the last, as in
+    // the engine.
     struct ReferenceChannel
     {
-        Biquad lowCut, low, mid, high, air;
+        ChainStep::PlainBiquad lowCut, low, mid, high, air;
         PeakFollower follower { (float) sampleRate };
         float level = 0.0f;
 
         void design (double rate)
         {
-            using C = juce::dsp::IIR::Coefficients<float>;
-            using juce::Decibels;
-            lowCut.set (*C::makeHighPass (rate, valueOf ("knob12"), 0.5f));
-            low.set (*C::makePeakFilter (rate, valueOf ("knob1"), valueOf ("knob9"),
-                                         Decibels::decibelsToGain (valueOf ("knob5"))));
-            mid.set (*C::makePeakFilter (rate, valueOf ("knob2"), valueOf ("knob10"),
-                                         Decibels::decibelsToGain (valueOf ("knob6"))));
-            high.set (*C::makePeakFilter (rate, valueOf ("knob3"), valueOf ("knob11"),
-                                          Decibels::decibelsToGain (valueOf ("knob7"))));
-            air.set (*C::makeHighShelf (rate, valueOf ("knob4"), 0.2f, Decibels::decibelsToGain (valueOf ("knob8"))));
+            using C = juce::dsp::IIR::Coefficients<double>;
+            const auto v = [] (const char* id) { return (double) valueOf (id); };
+            const auto gain = [&v] (const char* id) { return juce::Decibels::decibelsToGain (v (id)); };
+            using Biquad = ChainStep::PlainBiquad;
+            lowCut = Biquad (C::makeHighPass (rate, v ("knob12"), 0.5)->getRawCoefficients());
+            low = Biquad (C::makePeakFilter (rate, v ("knob1"), v ("knob9"), gain ("knob5"))->getRawCoefficients());
+            mid = Biquad (C::makePeakFilter (rate, v ("knob2"), v ("knob10"), gain ("knob6"))->getRawCoefficients());
+            high = Biquad (C::makePeakFilter (rate, v ("knob3"), v ("knob11"), gain ("knob7"))->getRawCoefficients());
+            air = Biquad (C::makeHighShelf (rate, v ("knob4"), 0.2, gain ("knob8"))->getRawCoefficients());
         }
 
         void run (float* data, size_t numSamples, float heat) noexcept
         {
             for (size_t i = 0; i < numSamples; ++i)
             {
-                auto x = data[i];
-                x = lowCut.process (x);
-                x = low.process (x);
-                x = mid.process (x);
-                x = high.process (x);
-                x = air.process (x);
-                x = DriveCurves::curveA (x, heat);
+                auto y = (double) data[i];
+                y = lowCut.processSample (y);
+                y = low.processSample (y);
+                y = mid.processSample (y);
+                y = high.processSample (y);
+                y = air.processSample (y);
+                const auto x = DriveCurves::curveA ((float) y, heat);
                 data[i] = x;
                 level = follower.process (x);
             }

@@ -10,11 +10,23 @@
 
 namespace
 {
-    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    using Coefficients = juce::dsp::IIR::Coefficients<double>;
 
     bool isOn (const std::atomic<float>* param) noexcept
     {
         return param->load() != 0.0f;
+    }
+
+    bool isFinite (const juce::dsp::AudioBlock<float>& block) noexcept
+    {
+        for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+        {
+            const auto* data = block.getChannelPointer (ch);
+            for (size_t i = 0; i < block.getNumSamples(); ++i)
+                if (! std::isfinite (data[i]))
+                    return false;
+        }
+        return true;
     }
 
     std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name, const char* label,
@@ -94,16 +106,16 @@ GuipluginAudioProcessor::GuipluginAudioProcessor() :
                               .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                               .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
     oversamplingChoices ({ "off", "2x", "4x", "8x" }),
-    lowBandFilterLeft (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
-    lowBandFilterRight (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
-    midBandFilterLeft (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
-    midBandFilterRight (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
-    highBandFilterLeft (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
-    highBandFilterRight (Coefficients::makePeakFilter (44100.0, 20.0f, 1.0f, 1.0f)),
-    lowCutFilterLeft (Coefficients::makeHighPass (44100.0, 20.0f)),
-    lowCutFilterRight (Coefficients::makeHighPass (44100.0, 20.0f)),
-    airBandFilterLeft (Coefficients::makeHighShelf (44100.0, 12000.0f, 1.0f, 1.0f)),
-    airBandFilterRight (Coefficients::makeHighShelf (44100.0, 12000.0f, 1.0f, 1.0f))
+    lowBandFilterLeft (Coefficients::makePeakFilter (44100.0, 20.0, 1.0, 1.0)),
+    lowBandFilterRight (Coefficients::makePeakFilter (44100.0, 20.0, 1.0, 1.0)),
+    midBandFilterLeft (Coefficients::makePeakFilter (44100.0, 20.0, 1.0, 1.0)),
+    midBandFilterRight (Coefficients::makePeakFilter (44100.0, 20.0, 1.0, 1.0)),
+    highBandFilterLeft (Coefficients::makePeakFilter (44100.0, 20.0, 1.0, 1.0)),
+    highBandFilterRight (Coefficients::makePeakFilter (44100.0, 20.0, 1.0, 1.0)),
+    lowCutFilterLeft (Coefficients::makeHighPass (44100.0, 20.0)),
+    lowCutFilterRight (Coefficients::makeHighPass (44100.0, 20.0)),
+    airBandFilterLeft (Coefficients::makeHighShelf (44100.0, 12000.0, 1.0, 1.0)),
+    airBandFilterRight (Coefficients::makeHighShelf (44100.0, 12000.0, 1.0, 1.0))
 {
     // The layout copies oversamplingChoices, so the choices are filled first.
     apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "Rovurod3", createParameterLayout());
@@ -295,6 +307,28 @@ void GuipluginAudioProcessor::reportLatencyFor (int oversamplingIndex)
         setLatencySamples ((int) oversamplers[(size_t) oversamplingIndex - 1]->getLatencyInSamples());
 }
 
+int GuipluginAudioProcessor::followOversamplingChoice()
+{
+    const auto index = (int) oversamplingParam->load();
+    if (index != currentOversamplingIndex)
+    {
+        reportLatencyFor (index);
+        currentOversamplingIndex = index;
+
+        // A factor chosen again would otherwise start with what its filters held when it was
+        // last used, however long ago.
+        resetOversamplerPair (index);
+    }
+    return index;
+}
+
+void GuipluginAudioProcessor::clearUnusedOutputs (juce::AudioBuffer<float>& buffer)
+{
+    const auto end = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (auto ch = getTotalNumInputChannels(); ch < end; ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+}
+
 void GuipluginAudioProcessor::resetFilters()
 {
     for (auto* filter :
@@ -303,10 +337,29 @@ void GuipluginAudioProcessor::resetFilters()
         filter->reset();
 }
 
+void GuipluginAudioProcessor::resetOversamplerPair (int oversamplingIndex)
+{
+    if (oversamplingIndex >= 1 && oversamplingIndex <= 3)
+    {
+        oversamplers[(size_t) oversamplingIndex - 1]->reset();
+        dryOversamplers[(size_t) oversamplingIndex - 1]->reset();
+    }
+}
+
+void GuipluginAudioProcessor::clearChain (int oversamplingIndex)
+{
+    resetFilters();
+    resetOversamplerPair (oversamplingIndex);
+}
+
 void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     const auto oversamplingValue = oversamplingParam->load();
     const auto numChannels = (size_t) getTotalNumOutputChannels();
+
+    // A host that names no block size still gets buffers for one sample: larger blocks are
+    // processed in pieces of the prepared size.
+    const auto blockLength = juce::jmax (1, samplesPerBlock);
 
     // Each factor's buffers are sized for 2^k times the block; all six are rebuilt every time.
     for (auto* set : { &oversamplers, &dryOversamplers })
@@ -316,7 +369,7 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBl
             auto& slot = (*set)[k - 1];
             slot = std::make_unique<juce::dsp::Oversampling<float>> (
                 numChannels, k, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-            slot->initProcessing ((size_t) samplesPerBlock << k);
+            slot->initProcessing ((size_t) blockLength << k);
         }
     }
 
@@ -327,7 +380,7 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBl
 
     for (auto* gain : { &inputGain, &outputGain, &dryGain, &wetGain })
     {
-        gain->prepare ({ sampleRate, (juce::uint32) samplesPerBlock, (juce::uint32) numChannels });
+        gain->prepare ({ sampleRate, (juce::uint32) blockLength, (juce::uint32) numChannels });
         gain->setRampDurationSeconds (0.02);
     }
 
@@ -340,7 +393,18 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBl
     }
 
     // Sized here so that the dry copy of a block never allocates on the audio thread.
-    dryBuffer.setSize ((int) numChannels, samplesPerBlock, false, false, true);
+    dryBuffer.setSize ((int) numChannels, blockLength, false, false, true);
+
+    int longestLatency = 0;
+    for (const auto& o : oversamplers)
+        longestLatency = juce::jmax (longestLatency, (int) o->getLatencyInSamples());
+    bypassDelay.prepare ((int) numChannels, longestLatency);
+    clearChainOnResume = false;
+
+    // Nothing can be designed for a rate that is not positive: such a preparation leaves the
+    // blocks passing unchanged.
+    preparedSampleRate = sampleRate;
+    preparedBlockSize = sampleRate > 0.0 && std::isfinite (sampleRate) ? blockLength : 0;
 }
 
 void GuipluginAudioProcessor::releaseResources()
@@ -370,87 +434,123 @@ void GuipluginAudioProcessor::updateFilterCoefficients (double processingRate)
     *airBandFilterRight.coefficients = c.airBand;
 }
 
-void GuipluginAudioProcessor::runChain (juce::dsp::AudioBlock<float>& block)
+ChainStep::Stages GuipluginAudioProcessor::readStages() const
 {
-    const bool driveOn = isOn (driveOnParam);
-    const bool driveAfter = isOn (prePostParam);
-    const bool curveB = isOn (driveTypeParam);
-    const float heat = heatParam->load();
-    const bool lowCutOn = isOn (lowCutOnParam);
-    const bool lowOn = isOn (lowBandOnParam);
-    const bool midOn = isOn (midBandOnParam);
-    const bool highOn = isOn (highBandOnParam);
-    const bool airOn = isOn (airBandOnParam);
+    ChainStep::Stages s;
+    s.driveOn = isOn (driveOnParam);
+    s.driveAfter = isOn (prePostParam);
+    s.curveB = isOn (driveTypeParam);
+    s.heat = heatParam->load();
+    s.lowCut = isOn (lowCutOnParam);
+    s.lowBand = isOn (lowBandOnParam);
+    s.midBand = isOn (midBandOnParam);
+    s.highBand = isOn (highBandOnParam);
+    s.airBand = isOn (airBandOnParam);
+    return s;
+}
 
-    const auto drive = [curveB, heat] (float x)
-    { return curveB ? DriveCurves::curveB (x, heat) : DriveCurves::curveA (x, heat); };
-
-    struct ChannelChain
+void GuipluginAudioProcessor::runChain (const juce::dsp::AudioBlock<float>& block, const ChainStep::Stages& stages)
+{
+    struct Channel
     {
-        Filter& lowCut;
-        Filter& low;
-        Filter& mid;
-        Filter& high;
-        Filter& air;
+        ChainStep::Filters<Filter> filters;
         PeakFollower& follower;
         std::atomic<float>& level;
     };
 
-    const auto numChains = juce::jmin (getTotalNumOutputChannels(), 2);
-    const ChannelChain chains[2] { { lowCutFilterLeft, lowBandFilterLeft, midBandFilterLeft, highBandFilterLeft,
-                                     airBandFilterLeft, *peakFollowers[0], outputMeterLeft[1] },
-                                   { lowCutFilterRight, lowBandFilterRight, midBandFilterRight, highBandFilterRight,
-                                     airBandFilterRight, *peakFollowers[1], outputMeterRight[1] } };
+    const Channel channels[2] {
+        { { lowCutFilterLeft, lowBandFilterLeft, midBandFilterLeft, highBandFilterLeft, airBandFilterLeft },
+          *peakFollowers[0],
+          outputMeterLeft[1] },
+        { { lowCutFilterRight, lowBandFilterRight, midBandFilterRight, highBandFilterRight, airBandFilterRight },
+          *peakFollowers[1],
+          outputMeterRight[1] },
+    };
 
+    const auto numChannels = juce::jmin (block.getNumChannels(), (size_t) 2);
     const auto numSamples = block.getNumSamples();
 
     for (size_t i = 0; i < numSamples; ++i)
     {
-        for (int ch = 0; ch < numChains; ++ch)
+        for (size_t ch = 0; ch < numChannels; ++ch)
         {
-            const auto& chain = chains[ch];
-            auto* data = block.getChannelPointer ((size_t) ch);
-            auto x = data[i];
-
-            if (driveOn && ! driveAfter)
-                x = drive (x);
-            if (lowCutOn)
-                x = chain.lowCut.processSample (x);
-            if (lowOn)
-                x = chain.low.processSample (x);
-            if (midOn)
-                x = chain.mid.processSample (x);
-            if (highOn)
-                x = chain.high.processSample (x);
-            if (airOn)
-                x = chain.air.processSample (x);
-            if (driveOn && driveAfter)
-                x = drive (x);
-
+            const auto& channel = channels[ch];
+            auto* data = block.getChannelPointer (ch);
+            const auto x = ChainStep::process (data[i], stages, channel.filters);
             data[i] = x;
-            chain.level.store (chain.follower.process (x));
+            channel.level.store (channel.follower.process (x));
+        }
+    }
+}
+
+void GuipluginAudioProcessor::processPiece (juce::dsp::AudioBlock<float> block, int oversamplingIndex,
+                                            const ChainStep::Stages& stages)
+{
+    auto dryBlock = juce::dsp::AudioBlock<float> (dryBuffer)
+                        .getSubsetChannelBlock (0, block.getNumChannels())
+                        .getSubBlock (0, block.getNumSamples());
+    dryBlock.copyFrom (block);
+
+    inputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    // Looked at after the input gain, which turns a non-finite input into a non-finite result
+    // (even at gain 0) and may itself overflow a finite one.
+    const bool enteringFinite = isFinite (block);
+
+    if (oversamplingIndex >= 1 && oversamplingIndex <= 3)
+    {
+        auto& wet = *oversamplers[(size_t) oversamplingIndex - 1];
+        auto& dry = *dryOversamplers[(size_t) oversamplingIndex - 1];
+
+        // The dry copy goes through the same up and down filters so it keeps the wet path's delay.
+        dry.processSamplesUp (dryBlock);
+        const auto upsampled = wet.processSamplesUp (block).getSubsetChannelBlock (0, block.getNumChannels());
+        runChain (upsampled, stages);
+        wet.processSamplesDown (block);
+        dry.processSamplesDown (dryBlock);
+    }
+    else
+    {
+        runChain (block, stages);
+    }
+
+    dryGain.process (juce::dsp::ProcessContextReplacing<float> (dryBlock));
+    wetGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+    block.add (dryBlock);
+
+    outputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    // NaN or infinity, in the input or arising in the chain, would stay in the filter and
+    // oversampler states for good: cleared, the next finite input comes out finite. (A value
+    // arising inside the oversamplers or behind the drive may show in the output a block later.)
+    if (! enteringFinite || ! isFinite (block))
+    {
+        clearChain (oversamplingIndex);
+
+        std::atomic<float>* levels[] { &outputMeterLeft[1], &outputMeterRight[1] };
+        for (size_t ch = 0; ch < juce::jmin (block.getNumChannels(), (size_t) 2); ++ch)
+        {
+            peakFollowers[ch]->reset();
+            levels[ch]->store (peakFollowers[ch]->getEnvelope());
         }
     }
 }
 
 void GuipluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    // Before a preparation there is nothing to process with: the block passes as it came.
+    if (preparedBlockSize == 0)
+        return;
+
     juce::ScopedNoDenormals noDenormals;
 
-    const auto numInputs = getTotalNumInputChannels();
-    const auto numOutputs = getTotalNumOutputChannels();
-    const auto numSamples = buffer.getNumSamples();
-
-    for (auto ch = numInputs; ch < numOutputs; ++ch)
-        buffer.clear (ch, 0, numSamples);
+    clearUnusedOutputs (buffer);
 
     // Runs before the power switch is looked at, so the chosen latency stays reported while off.
-    const auto oversamplingIndex = (int) oversamplingParam->load();
-    if (oversamplingIndex != currentOversamplingIndex)
-    {
-        reportLatencyFor (oversamplingIndex);
-        currentOversamplingIndex = oversamplingIndex;
-    }
+    const auto oversamplingIndex = followOversamplingChoice();
+
+    // Taken as it came, so that a bypass starting after this block continues from its input.
+    bypassDelay.remember (buffer);
 
     const auto mix = dryWetParam->load() / 100.0f;
     inputGain.setGainLinear (juce::Decibels::decibelsToGain (inputGainParam->load()));
@@ -461,42 +561,49 @@ void GuipluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     if (! isOn (powerParam))
         return;
 
-    dryBuffer.makeCopyOf (buffer, true);
+    if (clearChainOnResume)
+    {
+        clearChain (oversamplingIndex);
+        clearChainOnResume = false;
+    }
 
-    juce::dsp::AudioBlock<float> block (buffer);
-    juce::dsp::AudioBlock<float> dryBlock (dryBuffer);
-
-    inputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+    // The oversamplers and the dry copy were made for the channels of the preparation.
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), dryBuffer.getNumChannels());
+    const auto numSamples = buffer.getNumSamples();
+    if (numChannels == 0 || numSamples == 0)
+        return;
 
     const bool oversampled = oversamplingIndex >= 1 && oversamplingIndex <= 3;
     const auto factor = oversampled ? (1 << oversamplingIndex) : 1;
-    updateFilterCoefficients (getSampleRate() * factor);
+    updateFilterCoefficients (preparedSampleRate * factor);
+    const auto stages = readStages();
 
-    if (oversampled)
-    {
-        auto& wet = *oversamplers[(size_t) oversamplingIndex - 1];
-        auto& dry = *dryOversamplers[(size_t) oversamplingIndex - 1];
+    // A host may pass a block larger than the one prepared for (the LV2 wrapper hands the
+    // host's block straight on): pieces of at most the prepared size keep every buffer within
+    // the size it was given. Piece by piece the result is the same as in one go.
+    const juce::dsp::AudioBlock<float> whole (buffer.getArrayOfWritePointers(), (size_t) numChannels,
+                                              (size_t) numSamples);
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+        processPiece (whole.getSubBlock ((size_t) start, (size_t) juce::jmin (preparedBlockSize, numSamples - start)),
+                      oversamplingIndex, stages);
+}
 
-        // The dry copy goes through the same up and down filters so it keeps the wet path's delay.
-        dry.processSamplesUp (dryBlock);
-        auto upsampled = wet.processSamplesUp (block);
-        runChain (upsampled);
-        wet.processSamplesDown (block);
-        dry.processSamplesDown (dryBlock);
-    }
-    else
-    {
-        runChain (block);
-    }
+void GuipluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (preparedBlockSize == 0)
+        return;
 
-    dryGain.process (juce::dsp::ProcessContextReplacing<float> (dryBlock));
-    wetGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+    clearUnusedOutputs (buffer);
 
-    const auto mixLength = juce::jmin (buffer.getNumSamples(), dryBuffer.getNumSamples());
-    for (int ch = 0; ch < juce::jmin (buffer.getNumChannels(), dryBuffer.getNumChannels()); ++ch)
-        juce::FloatVectorOperations::add (buffer.getWritePointer (ch), dryBuffer.getReadPointer (ch), mixLength);
+    // The report follows the choice while bypassed too, and the audio is delayed by what is
+    // reported, so the host's latency compensation keeps bypassed audio in time.
+    followOversamplingChoice();
+    bypassDelay.process (buffer, getLatencySamples());
 
-    outputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+    // When processing resumes, what the filters and oversamplers held from before the bypass
+    // would play first.
+    if (buffer.getNumSamples() > 0)
+        clearChainOnResume = true;
 }
 
 //==============================================================================

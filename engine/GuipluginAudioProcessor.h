@@ -7,6 +7,8 @@
 #include <atomic>
 #include <memory>
 
+#include "engine/BypassDelay.h"
+#include "engine/ChainStep.h"
 #include "engine/PeakFollower.h"
 
 class ProcessorPresetManager;
@@ -23,6 +25,8 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -58,11 +62,17 @@ public:
     juce::StringArray oversamplingChoices;
 
 private:
-    using Filter = juce::dsp::IIR::Filter<float>;
+    using Filter = juce::dsp::IIR::Filter<double>;
 
     void reportLatencyFor (int oversamplingIndex);
+    int followOversamplingChoice();
+    void clearUnusedOutputs (juce::AudioBuffer<float>& buffer);
     void updateFilterCoefficients (double processingRate);
-    void runChain (juce::dsp::AudioBlock<float>& block);
+    ChainStep::Stages readStages() const;
+    void processPiece (juce::dsp::AudioBlock<float> block, int oversamplingIndex, const ChainStep::Stages& stages);
+    void runChain (const juce::dsp::AudioBlock<float>& block, const ChainStep::Stages& stages);
+    void resetOversamplerPair (int oversamplingIndex);
+    void clearChain (int oversamplingIndex);
     void resetFilters();
 
     Filter lowBandFilterLeft, lowBandFilterRight;
@@ -109,6 +119,14 @@ private:
     std::atomic<float>* heatParam = nullptr;
 
     juce::dsp::Gain<float> inputGain, outputGain, dryGain, wetGain;
+
+    // What the last preparation was given; no block is processed before a preparation with a
+    // positive rate (the block size is 0 until then).
+    double preparedSampleRate = 0.0;
+    int preparedBlockSize = 0;
+
+    BypassDelay bypassDelay;
+    bool clearChainOnResume = false; // set by a bypassed block: the chain's state is stale after it
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuipluginAudioProcessor)
 };

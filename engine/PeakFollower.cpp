@@ -1,6 +1,7 @@
 #include "engine/PeakFollower.h"
 
 #include <cmath>
+#include <limits>
 
 PeakFollower::PeakFollower (float sampleRate) : releaseCoefficient (releaseCoefficientFor (sampleRate, 0.1f)) {}
 
@@ -14,6 +15,11 @@ void PeakFollower::prepare (float sampleRate)
 float PeakFollower::process (float sample)
 {
     const auto x = std::fabs (sample);
+
+    // NaN or infinity leaves the level as it was, so the published level never turns non-finite.
+    if (! (x <= std::numeric_limits<float>::max()))
+        return envelope;
+
     const auto c = x > envelope ? attackCoefficient : releaseCoefficient;
     envelope = (x - envelope) * c + envelope;
     return envelope;

@@ -3,6 +3,7 @@
 // Peak envelope with instant attack and a 0.1 s exponential release.
 // The coefficients are always made for the rate given to the constructor or to prepare;
 // a caller that feeds it at a multiple of that rate gets a proportionally faster release.
+// A non-finite sample is ignored.
 class PeakFollower
 {
 public:
@@ -10,6 +11,9 @@ public:
 
     void prepare (float sampleRate);
     float process (float sample);
+
+    // Clears the level, keeping the coefficients.
+    void reset() noexcept { envelope = 0.0f; }
 
     float getEnvelope() const noexcept { return envelope; }
     float getReleaseCoefficient() const noexcept { return releaseCoefficient; }

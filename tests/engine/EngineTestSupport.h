@@ -1,12 +1,13 @@
 #pragma once
 
-// Small helpers shared by the engine tests: signals, rendering through the test host, and
-// settings that switch every stage of the chain off.
+// Small helpers shared by the engine tests: signals, rendering through the test host or straight
+// through a processor, and settings that switch every stage of the chain off.
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/GuipluginAudioProcessor.h"
@@ -119,5 +120,70 @@ namespace EngineTest
             os->processSamplesDown (block);
         }
         return output;
+    }
+
+    //==============================================================================
+    // A processor driven directly, as a wrapper that never prepares again does: prepared once,
+    // then given whatever blocks come, parameters set as host automation sets them.
+    struct DirectProcessor
+    {
+        explicit DirectProcessor (const juce::AudioChannelSet& layout = juce::AudioChannelSet::stereo()) :
+            instance (std::make_unique<GuipluginAudioProcessor>())
+        {
+            juce::AudioProcessor::BusesLayout buses;
+            buses.inputBuses.add (layout);
+            buses.outputBuses.add (layout);
+            instance->setBusesLayout (buses);
+        }
+
+        void prepare (double rate, int blockSize)
+        {
+            instance->setRateAndBufferSizeDetails (rate, blockSize);
+            instance->prepareToPlay (rate, blockSize);
+        }
+
+        void set (const juce::String& id, float plainValue)
+        {
+            auto* p = instance->getValueTreeState().getParameter (id);
+            p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+        }
+
+        void process (juce::AudioBuffer<float>& block, bool bypassed = false)
+        {
+            juce::MidiBuffer midi;
+            if (bypassed)
+                instance->processBlockBypassed (block, midi);
+            else
+                instance->processBlock (block, midi);
+        }
+
+        // Processes the buffer in place in consecutive blocks of the given size.
+        void renderInPlace (juce::AudioBuffer<float>& buffer, int blockSize)
+        {
+            for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+            {
+                const auto n = juce::jmin (blockSize, buffer.getNumSamples() - start);
+                juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
+                process (block);
+            }
+        }
+
+        juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int blockSize)
+        {
+            juce::AudioBuffer<float> output (input);
+            renderInPlace (output, blockSize);
+            return output;
+        }
+
+        std::unique_ptr<GuipluginAudioProcessor> instance;
+    };
+
+    inline bool allFinite (const juce::AudioBuffer<float>& b)
+    {
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                if (! std::isfinite (b.getSample (ch, i)))
+                    return false;
+        return true;
     }
 }

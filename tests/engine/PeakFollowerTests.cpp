@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "EngineTestSupport.h"
 #include "engine/PeakFollower.h"
 
@@ -74,6 +76,24 @@ TEST (PeakFollower, MagnitudeEqualValuesAndPrepare)
     follower.prepare (48000.0f);
     EXPECT_EQ (follower.getEnvelope(), 0.0f);
     EXPECT_EQ (follower.process (0.3f), 0.3f);
+}
+
+TEST (PeakFollower, NonFiniteSampleLeavesTheLevelAndResetClearsIt)
+{
+    PeakFollower follower (48000.0f);
+    follower.process (0.5f);
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() })
+        EXPECT_EQ (follower.process (bad), 0.5f);
+
+    // The largest finite value is still a level.
+    EXPECT_EQ (follower.process (-std::numeric_limits<float>::max()), std::numeric_limits<float>::max());
+
+    const auto coefficient = follower.getReleaseCoefficient();
+    follower.reset();
+    EXPECT_EQ (follower.getEnvelope(), 0.0f);
+    EXPECT_EQ (follower.getReleaseCoefficient(), coefficient);
+    EXPECT_EQ (follower.process (0.25f), 0.25f);
 }
 
 TEST (PeakFollower, PublishedLevelReleasesFasterWhenOversampled)

@@ -208,13 +208,11 @@ TEST (Preparation, ReleaseClearsOnlyTheFilterStates)
 
     // From a cleared state the output is the band's impulse response, and the gains did not
     // fade in again.
-    juce::dsp::IIR::Filter<float> fresh (juce::dsp::IIR::Coefficients<float>::makePeakFilter (
+    juce::dsp::IIR::Filter<double> fresh (juce::dsp::IIR::Coefficients<double>::makePeakFilter (
         rate, host.getParameter ("knob1"), host.getParameter ("knob9"),
-        juce::Decibels::decibelsToGain (host.getParameter ("knob5"))));
-    float worst = 0.0f;
+        juce::Decibels::decibelsToGain ((double) host.getParameter ("knob5"))));
     for (int i = 0; i < 512; ++i)
-        worst = juce::jmax (worst, std::abs (output.getSample (0, i) - fresh.processSample (impulse.getSample (0, i))));
-    EXPECT_LE (worst, 1.0e-6f);
+        ASSERT_EQ (output.getSample (0, i), (float) fresh.processSample (impulse.getSample (0, i))) << i;
 
     // The follower was not cleared: 512 samples of release take off about a tenth.
     EXPECT_GT (levelBefore, 0.1f);

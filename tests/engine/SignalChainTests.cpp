@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
+#include "engine/ChainStep.h"
 #include "engine/DriveCurves.h"
 #include "engine/PeakFollower.h"
 
 namespace
 {
-    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    using Coefficients = juce::dsp::IIR::Coefficients<double>;
     using Setting = std::pair<const char*, float>;
     constexpr double rate = 48000.0;
 
-    // The chain as described: optional drive, low cut, three peaks, air shelf, optional drive,
-    // per sample, designed at the host rate (no oversampling).
+    // The chain as described, written out on its own: optional drive, low cut, three peaks, air
+    // shelf, optional drive, per sample, designed at the host rate (no oversampling). The filters
+    // work in double precision; the sample is a float at the drives and where it leaves the filters.
     struct ReferenceChain
     {
         explicit ReferenceChain (TestHost& host)
@@ -19,7 +21,7 @@ namespace
             auto v = [&] (const char* id)
             { return host.processor().getValueTreeState().getRawParameterValue (id)->load(); };
             auto on = [&] (const char* id) { return v (id) != 0.0f; };
-            using juce::Decibels;
+            auto gain = [&] (const char* id) { return juce::Decibels::decibelsToGain ((double) v (id)); };
 
             driveOn = on ("dswitcH power");
             driveAfter = on ("prePost power");
@@ -28,17 +30,12 @@ namespace
             enabled = { on ("lcutswitcH power"), on ("lswitcH power"), on ("mswitcH power"), on ("hswitcH power"),
                         on ("aswitcH power") };
 
-            filters[0].coefficients = Coefficients::makeHighPass (rate, v ("knob12"), 0.5f);
-            filters[1].coefficients =
-                Coefficients::makePeakFilter (rate, v ("knob1"), v ("knob9"), Decibels::decibelsToGain (v ("knob5")));
-            filters[2].coefficients =
-                Coefficients::makePeakFilter (rate, v ("knob2"), v ("knob10"), Decibels::decibelsToGain (v ("knob6")));
-            filters[3].coefficients =
-                Coefficients::makePeakFilter (rate, v ("knob3"), v ("knob11"), Decibels::decibelsToGain (v ("knob7")));
-            filters[4].coefficients =
-                Coefficients::makeHighShelf (rate, v ("knob4"), 0.2f, Decibels::decibelsToGain (v ("knob8")));
-            for (auto& f : filters)
-                f.reset();
+            for (const auto& c : { Coefficients::makeHighPass (rate, v ("knob12"), 0.5),
+                                   Coefficients::makePeakFilter (rate, v ("knob1"), v ("knob9"), gain ("knob5")),
+                                   Coefficients::makePeakFilter (rate, v ("knob2"), v ("knob10"), gain ("knob6")),
+                                   Coefficients::makePeakFilter (rate, v ("knob3"), v ("knob11"), gain ("knob7")),
+                                   Coefficients::makeHighShelf (rate, v ("knob4"), 0.2, gain ("knob8")) })
+                filters.emplace_back (c->getRawCoefficients());
         }
 
         float drive (float x) const { return curveB ? DriveCurves::curveB (x, heat) : DriveCurves::curveA (x, heat); }
@@ -47,9 +44,11 @@ namespace
         {
             if (driveOn && ! driveAfter)
                 x = drive (x);
+            auto y = (double) x;
             for (size_t i = 0; i < filters.size(); ++i)
                 if (enabled[i])
-                    x = filters[i].processSample (x);
+                    y = filters[i].processSample (y);
+            x = (float) y;
             if (driveOn && driveAfter)
                 x = drive (x);
             return x;
@@ -58,7 +57,7 @@ namespace
         bool driveOn, driveAfter, curveB;
         float heat;
         std::array<bool, 5> enabled;
-        std::array<juce::dsp::IIR::Filter<float>, 5> filters;
+        std::vector<ChainStep::PlainBiquad> filters;
     };
 
     void apply (TestHost& host, const std::vector<Setting>& settings)
@@ -151,15 +150,15 @@ TEST (SignalChain, RunsTheStagesInOrderOnEachChannel)
             expected.setSample (1, i, right.process (input.getSample (1, i)));
         }
 
-        EXPECT_LE (EngineTest::maxAbsDifference (output, expected), 1.0e-6f);
+        EXPECT_TRUE (EngineTest::bitIdentical (output, expected));
 
         // The published levels are the followers' results after the chain, before the mix.
         PeakFollower followers[] { PeakFollower ((float) rate), PeakFollower ((float) rate) };
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < output.getNumSamples(); ++i)
                 followers[ch].process (expected.getSample (ch, i));
-        EXPECT_NEAR (host.processor().outputMeterLeft[1].load(), followers[0].getEnvelope(), 1.0e-6f);
-        EXPECT_NEAR (host.processor().outputMeterRight[1].load(), followers[1].getEnvelope(), 1.0e-6f);
+        EXPECT_EQ (host.processor().outputMeterLeft[1].load(), followers[0].getEnvelope());
+        EXPECT_EQ (host.processor().outputMeterRight[1].load(), followers[1].getEnvelope());
         EXPECT_EQ (host.processor().outputMeterLeft[0].load(), 0.0f);
         EXPECT_EQ (host.processor().outputMeterRight[0].load(), 0.0f);
     }
@@ -292,15 +291,15 @@ TEST (SignalChain, MonoLayoutRunsOneChannelAndLeavesTheRightLevel)
     for (int i = 0; i < input.getNumSamples(); ++i)
         follower.process (expected.getSample (0, i));
 
-    EXPECT_LE (EngineTest::maxAbsDifference (output, expected), 1.0e-6f);
-    EXPECT_NEAR (host.processor().outputMeterLeft[1].load(), follower.getEnvelope(), 1.0e-6f);
+    EXPECT_TRUE (EngineTest::bitIdentical (output, expected));
+    EXPECT_EQ (host.processor().outputMeterLeft[1].load(), follower.getEnvelope());
     EXPECT_EQ (host.processor().outputMeterRight[1].load(), 0.625f);
 }
 
-TEST (SignalChain, ReturnToAnEarlierFactorResumesItsState)
+TEST (SignalChain, NewlyChosenFactorStartsFromClearedState)
 {
-    // 2x, then 8x, then 2x again: the 2x pair carries on from where it stopped, as if the
-    // 8x blocks had never happened.
+    // 2x, then 8x, then 2x again: the 2x pair starts afresh, as if the first 2x blocks had never
+    // happened.
     const auto first = EngineTest::noise (2, 2048, 0.5f, 1);
     const auto middle = EngineTest::noise (2, 1024, 0.5f, 2);
     const auto last = EngineTest::noise (2, 2048, 0.5f, 3);
@@ -314,20 +313,36 @@ TEST (SignalChain, ReturnToAnEarlierFactorResumesItsState)
     host.setParameter ("os", 3.0f);
     EngineTest::render (host, middle, 512);
     host.setParameter ("os", 1.0f);
-    const auto output = EngineTest::render (host, last, 512);
+    EXPECT_TRUE (EngineTest::bitIdentical (EngineTest::render (host, last, 512), EngineTest::upAndDown (last, 1, 512)));
+}
 
-    juce::AudioBuffer<float> joined (2, first.getNumSamples() + last.getNumSamples());
-    for (int ch = 0; ch < 2; ++ch)
+TEST (SignalChain, ReturnToAFactorOnSilencePlaysNothingOfItsPast)
+{
+    // Loud at 8x, a while at another choice (processed, or with the power off), then back to 8x
+    // on silence: nothing of the loud part comes out, wet or dry.
+    for (const int between : { 0, 1, 2 })
     {
-        joined.copyFrom (ch, 0, first, ch, 0, first.getNumSamples());
-        joined.copyFrom (ch, first.getNumSamples(), last, ch, 0, last.getNumSamples());
-    }
-    const auto expected = EngineTest::upAndDown (joined, 1, 512);
-    juce::AudioBuffer<float> expectedLast (2, last.getNumSamples());
-    for (int ch = 0; ch < 2; ++ch)
-        expectedLast.copyFrom (ch, 0, expected, ch, first.getNumSamples(), last.getNumSamples());
+        for (const bool powerOffBetween : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << "choice between " << between << ", power off " << powerOffBetween);
+            TestHost host (rate);
+            EngineTest::switchStagesOff (host);
+            host.setParameter ("knob15", 50.0f);
+            host.setParameter ("os", 3.0f);
+            EngineTest::passFadeIn (host, 2, rate);
 
-    EXPECT_TRUE (EngineTest::bitIdentical (output, expectedLast));
+            EngineTest::render (host, EngineTest::noise (2, 4096, 1.0f), 512);
+            host.setParameter ("os", (float) between);
+            host.setParameter ("poweR power", powerOffBetween ? 0.0f : 1.0f);
+            EngineTest::render (host, EngineTest::noise (2, 2048, 0.3f, 8), 512);
+
+            host.setParameter ("os", 3.0f);
+            host.setParameter ("poweR power", 1.0f);
+            juce::AudioBuffer<float> silence (2, 512);
+            silence.clear();
+            EXPECT_EQ (peakOf (EngineTest::render (host, silence, 512)), 0.0f);
+        }
+    }
 }
 
 TEST (SignalChain, SwitchedOffBandResumesItsState)
@@ -353,8 +368,6 @@ TEST (SignalChain, SwitchedOffBandResumesItsState)
 
     host.setParameter ("lswitcH power", 1.0f);
     const auto output = EngineTest::render (host, c, 512);
-    float worst = 0.0f;
     for (int i = 0; i < c.getNumSamples(); ++i)
-        worst = juce::jmax (worst, std::abs (output.getSample (0, i) - reference.process (c.getSample (0, i))));
-    EXPECT_LE (worst, 1.0e-6f);
+        ASSERT_EQ (output.getSample (0, i), reference.process (c.getSample (0, i))) << i;
 }

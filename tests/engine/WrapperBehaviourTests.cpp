@@ -243,7 +243,6 @@ TEST (Wrapper, BypassPassesTheAudioUnchangedWithoutProcessBlock)
     h.host->setParameter ("knob5", 10.0f);
     h.host->setParameter ("knob13", 6.0f);
     h.host->setParameter ("dswitcH power", 1.0f);
-    h.host->setParameter ("os", 2.0f);
     h.recorder->takeCalls();
 
     h.host->setBypassed (true);

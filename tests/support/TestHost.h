@@ -12,7 +12,7 @@ class GuipluginAudioProcessor;
 //  - a block larger than any before re-prepares first, inside the callback lock, on the
 //    calling (processing) thread;
 //  - a re-preparation from the main thread releases resources first;
-//  - while bypassed the main channels pass unchanged and processBlock is not called;
+//  - while bypassed it calls processBlockBypassed instead of processBlock;
 //  - state is saved and restored as opaque chunks.
 class TestHost
 {
