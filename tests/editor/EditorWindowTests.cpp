@@ -243,7 +243,8 @@ TEST_F (EditorTooltipInAWindow, ShowsSoonAfterTheMouseRestsInTheEditorsTooltipLo
     tick();
     ASSERT_FALSE (tipWindow.isVisible());
 
-    moveMouseTo (save.getBounds().getCentre());
+    // On the drawn frame, the upper half of the button's bounds.
+    moveMouseTo (save.getBounds().removeFromTop (save.getHeight() / 2).getCentre());
     const auto beforeArrival = now();
     tick();
     const auto arrived = now();
