@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <type_traits>
 
 // No test waits a fixed time for something to happen on the message thread: it runs the loop
 // until what it expects has happened, delivers exactly the messages posted so far, or fires a
@@ -21,6 +22,7 @@ namespace MessageLoop
     template<typename TimerOwner>
     void fireTimer (TimerOwner& owner)
     {
+        static_assert (std::is_base_of_v<juce::Timer, TimerOwner>);
         ((juce::Timer&) owner).timerCallback();
     }
 } // namespace MessageLoop
