@@ -43,12 +43,31 @@ namespace
         return os == 0 ? 0 : (int) EngineTest::makeOversampler (2, os, 1024)->getLatencyInSamples();
     }
 
-    // The low band's coefficients at the host's settings, for a filter of the test's own.
-    juce::dsp::IIR::Coefficients<float>::Ptr lowBandAt (TestHost& host, double sampleRate)
+    // Every stage off but the low band, boosted by 10 dB with a narrow Q so that it rings long;
+    // the fade-in passed.
+    void keepOnlyABoostedLowBand (TestHost& host)
     {
-        return juce::dsp::IIR::Coefficients<float>::makePeakFilter (
+        EngineTest::switchStagesOff (host);
+        host.setParameter ("lswitcH power", 1.0f);
+        host.setParameter ("knob5", 10.0f);
+        host.setParameter ("knob9", 0.3f);
+        EngineTest::passFadeIn (host, 2, rate);
+    }
+
+    // How far channel 0 of the output is from the input through a low band of the host's
+    // settings at the given rate that starts from a cleared state.
+    float distanceFromAFreshLowBand (TestHost& host, double sampleRate, const juce::AudioBuffer<float>& input,
+                                     const juce::AudioBuffer<float>& output)
+    {
+        juce::dsp::IIR::Filter<float> fresh (juce::dsp::IIR::Coefficients<float>::makePeakFilter (
             sampleRate, host.getParameter ("knob1"), host.getParameter ("knob9"),
-            juce::Decibels::decibelsToGain (host.getParameter ("knob5")));
+            juce::Decibels::decibelsToGain (host.getParameter ("knob5"))));
+
+        float worst = 0.0f;
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            worst =
+                juce::jmax (worst, std::abs (output.getSample (0, i) - fresh.processSample (input.getSample (0, i))));
+        return worst;
     }
 
     juce::AudioBuffer<float> ones (int numSamples)
@@ -122,33 +141,20 @@ TEST (Wrapper, ALargerBlockPreparesAgainOnTheProcessingThreadAndProcessingCarrie
     // The filters start again from silence too: a low band left ringing by the blocks before
     // gives the larger block its own response alone.
     TestHost host (rate);
-    EngineTest::switchStagesOff (host);
-    host.setParameter ("lswitcH power", 1.0f);
-    host.setParameter ("knob5", 10.0f);
-    host.setParameter ("knob9", 0.3f);
-    EngineTest::passFadeIn (host, 2, rate);
+    keepOnlyABoostedLowBand (host);
     EngineTest::render (host, EngineTest::noise (2, 1024, 0.8f, 12), 1024);
 
     const auto input = EngineTest::noise (2, 3000, 0.5f, 13);
     const auto output = EngineTest::render (host, input, 3000);
     EXPECT_EQ (host.preparedBlockSize(), 3000);
-
-    juce::dsp::IIR::Filter<float> fresh (lowBandAt (host, rate));
-    float worst = 0.0f;
-    for (int i = 0; i < 3000; ++i)
-        worst = juce::jmax (worst, std::abs (output.getSample (0, i) - fresh.processSample (input.getSample (0, i))));
-    EXPECT_LE (worst, 1.0e-6f);
+    EXPECT_LE (distanceFromAFreshLowBand (host, rate, input, output), 1.0e-6f);
 }
 
 TEST (Wrapper, MainThreadRepreparationClearsTheFiltersAndTakesTheNewRateWithoutAFade)
 {
     TestHost host (rate);
-    EngineTest::switchStagesOff (host);
-    host.setParameter ("lswitcH power", 1.0f);
-    host.setParameter ("knob5", 10.0f);
-    host.setParameter ("knob9", 0.3f);
     host.setParameter ("os", 3.0f);
-    EngineTest::passFadeIn (host, 2, rate);
+    keepOnlyABoostedLowBand (host);
 
     // A block of 2048 leaves the low band ringing; the host now prepares for 2048.
     EngineTest::render (host, EngineTest::noise (2, 2048, 0.8f), 2048);
@@ -164,12 +170,7 @@ TEST (Wrapper, MainThreadRepreparationClearsTheFiltersAndTakesTheNewRateWithoutA
     // comes out as the band's own impulse response.
     const auto impulse = EngineTest::makeBuffer (2, 2048, [] (int, int i) { return i == 0 ? 0.001f : 0.0f; });
     const auto response = EngineTest::render (host, impulse, 2048);
-    juce::dsp::IIR::Filter<float> fresh (lowBandAt (host, 96000.0));
-    float worst = 0.0f;
-    for (int i = 0; i < 2048; ++i)
-        worst =
-            juce::jmax (worst, std::abs (response.getSample (0, i) - fresh.processSample (impulse.getSample (0, i))));
-    EXPECT_LE (worst, 1.0e-6f);
+    EXPECT_LE (distanceFromAFreshLowBand (host, 96000.0, impulse, response), 1.0e-6f);
 
     // A new target ramps over 20 ms of the new rate: 1920 samples.
     host.setParameter ("lswitcH power", 0.0f);
