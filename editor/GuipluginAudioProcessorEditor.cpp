@@ -13,6 +13,12 @@ namespace
     constexpr double smallestSizeRatio = 0.25; // 480 x 270
     constexpr double largestSizeRatio = 1.5;   // 2880 x 1620
 
+    std::optional<juce::PropertiesFile::Options>& settingsOptionsInUse()
+    {
+        static std::optional<juce::PropertiesFile::Options> options;
+        return options;
+    }
+
     // Every image that the editor and its look-and-feels draw, the slowest to decode first.
     ArtworkStore& artworkDecodingAhead()
     {
@@ -106,6 +112,16 @@ double editorFirstSizeRatio (const juce::String& storedText)
         return defaultSizeRatio;
 
     return juce::jlimit (smallestSizeRatio, largestSizeRatio, ratio);
+}
+
+juce::PropertiesFile::Options GuipluginAudioProcessorEditor::settingsOptions()
+{
+    return settingsOptionsInUse().value_or (editorSettingsOptions());
+}
+
+void GuipluginAudioProcessorEditor::useSettingsOptions (std::optional<juce::PropertiesFile::Options> options)
+{
+    settingsOptionsInUse() = std::move (options);
 }
 
 //==============================================================================
@@ -235,7 +251,7 @@ GuipluginAudioProcessorEditor::GuipluginAudioProcessorEditor (GuipluginAudioProc
     oversamplingAttachment =
         std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (parameters, "os", oversamplingBox);
 
-    appProperties.setStorageParameters (editorSettingsOptions());
+    appProperties.setStorageParameters (settingsOptions());
 
     auto* sizeRules = getConstrainer();
     sizeRules->setFixedAspectRatio (16.0 / 9.0);

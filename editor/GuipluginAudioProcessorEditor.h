@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "controls/ArtworkStore.h"
 #include "controls/CustomLookAndFeelBI.h"
@@ -40,6 +41,12 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    // The options of the settings file that editors opened from now on use: editorSettingsOptions()
+    // unless a test or a host-less tool has pointed them at another file with useSettingsOptions
+    // (std::nullopt points them back). Message thread only.
+    static juce::PropertiesFile::Options settingsOptions();
+    static void useSettingsOptions (std::optional<juce::PropertiesFile::Options> options);
 
     // The design size that the background covers and the controls are placed on.
     static constexpr int designWidth = 1920;

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "BinaryData.h"
+
 #include <functional>
 #include <memory>
 
@@ -84,6 +86,14 @@ namespace probes
                     return false;
 
         return true;
+    }
+
+    // A resource image decoded afresh, not taken from the framework's cache that the controls use.
+    inline juce::Image decodedResource (const char* resourceName)
+    {
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource (resourceName, size);
+        return data != nullptr ? juce::ImageFileFormat::loadFrom (data, (size_t) size) : juce::Image();
     }
 
     // For handlers that take a mouse event but read none of its fields.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "controls/ControlPixelProbes.h"
 #include "controls/CustomLookAndFeelBI.h"
 #include "controls/FilmStripTestStrips.h"
 #include "controls/KnobFrameRules.h"
@@ -83,16 +84,30 @@ TEST (CustomLookAndFeelBI, ANullStripDrawsNothing)
     EXPECT_TRUE (drawnBounds (paintKnob (lookAndFeel, { -12.0, 12.0 }, 3.0, 40)).isEmpty());
 }
 
-TEST (CustomLookAndFeelBI, LoadsTheBidirectionalKnobStrip)
+// Drawn at the strip's own size, the knob shows exactly the frame of "knob_bidirectional.png".
+TEST (CustomLookAndFeelBI, DrawsTheFramesOfTheBidirectionalStrip)
 {
+    struct Case
+    {
+        double value;
+        juce::Rectangle<int> source; // in the 64 x 8320 strip
+    };
+
+    const Case cases[] = {
+        { -12.0, { 0, 4096, 64, 64 } }, // frame 64
+        { 0.0, { 0, 0, 64, 64 } },
+        { 0.1, { 0, 4160, 64, 64 } },  // frame 65
+        { 12.0, { 0, 8192, 64, 64 } }, // frame 128
+    };
+
     CustomLookAndFeelBI lookAndFeel;
+    const auto strip = probes::decodedResource ("knob_bidirectional_png");
+    ASSERT_EQ (strip.getBounds(), juce::Rectangle<int> (0, 0, 64, 8320));
 
-    ASSERT_TRUE (lookAndFeel.knobStrip.isValid());
-    EXPECT_EQ (lookAndFeel.knobStrip.getWidth(), 64);
-    EXPECT_EQ (lookAndFeel.knobStrip.getHeight(), 8320);
-    EXPECT_EQ (knobFrameArea (64, 8320, bidirectionalKnobFrameCount, 128), juce::Rectangle<int> (0, 8192, 64, 64));
-
-    // With the real strip, a knob draws something at either end of its range.
-    EXPECT_FALSE (drawnBounds (paintKnob (lookAndFeel, { -12.0, 12.0 }, -12.0, 64)).isEmpty());
-    EXPECT_FALSE (drawnBounds (paintKnob (lookAndFeel, { -12.0, 12.0 }, 12.0, 64)).isEmpty());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        const auto drawn = paintKnob (lookAndFeel, { -12.0, 12.0 }, c.value, 64);
+        EXPECT_TRUE (probes::samePixels (drawn, strip.getClippedImage (c.source)));
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "controls/CustomLookAndFeelKn.h"
 #include "controls/CustomLookAndFeelREV.h"
+#include "controls/ControlPixelProbes.h"
 #include "controls/FilmStripTestStrips.h"
 #include "controls/KnobFrameRules.h"
 
@@ -70,34 +71,43 @@ TYPED_TEST (PlainKnobLookAndFeel, DrawsFromTheSliderOriginAndNothingWithoutAStri
     EXPECT_TRUE (drawnBounds (paintKnob (this->lookAndFeel, { 0.0, 100.0 }, 50.0, 40)).isEmpty());
 }
 
-TYPED_TEST (PlainKnobLookAndFeel, LoadsA60FrameKnobStrip)
-{
-    ASSERT_TRUE (this->lookAndFeel.knobStrip.isValid());
-    EXPECT_EQ (this->lookAndFeel.knobStrip.getWidth(), 64);
-    EXPECT_EQ (this->lookAndFeel.knobStrip.getHeight(), 3840);
-    EXPECT_EQ (knobFrameArea (64, 3840, plainKnobFrameCount, 58), juce::Rectangle<int> (0, 3712, 64, 64));
-}
-
 TEST (KnobFrameRules, AnEmptyRangeCountsAsItsStart)
 {
     EXPECT_EQ (plainKnobFrame (3.0, 3.0, 3.0), 0);
     EXPECT_EQ (bidirectionalKnobFrame (3.0, 3.0, 3.0), 64);
 }
 
-TEST (CustomLookAndFeelKn, PlainAndReversedKnobsLoadDifferentStrips)
+// Drawn at the strip's own size, a knob shows exactly the frame of its own strip: the plain knob
+// the frames of "knob.png", the reversed one those of "knob_reverse.png".
+TEST (CustomLookAndFeelKn, PlainAndReversedKnobsDrawTheFramesOfTheirOwnStrips)
 {
+    struct Case
+    {
+        double value;
+        juce::Rectangle<int> source; // in the 64 x 3840 strip
+    };
+
+    const Case cases[] = {
+        { 0.0, { 0, 0, 64, 64 } },
+        { 50.0, { 0, 1856, 64, 64 } },  // frame 29
+        { 100.0, { 0, 3712, 64, 64 } }, // frame 58
+    };
+
     CustomLookAndFeelKn plain;
     CustomLookAndFeelREV reversed;
+    const std::pair<juce::LookAndFeel*, const char*> knobs[] = { { &plain, "knob_png" },
+                                                                 { &reversed, "knob_reverse_png" } };
 
-    // Frame 0 of the plain strip has nothing lit and frame 0 of the reversed one the whole
-    // sweep, so their first frames differ.
-    const auto firstFrame = [] (const juce::Image& strip) { return strip.getClippedImage ({ 0, 0, 64, 64 }); };
-    const auto a = firstFrame (plain.knobStrip), b = firstFrame (reversed.knobStrip);
+    for (const auto& [lookAndFeel, resourceName] : knobs)
+    {
+        const auto strip = probes::decodedResource (resourceName);
+        ASSERT_EQ (strip.getBounds(), juce::Rectangle<int> (0, 0, 64, 3840));
 
-    int differing = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-
-    EXPECT_GT (differing, 0);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << resourceName << " at " << c.value);
+            const auto drawn = paintKnob (*lookAndFeel, { 0.0, 100.0 }, c.value, 64);
+            EXPECT_TRUE (probes::samePixels (drawn, strip.getClippedImage (c.source)));
+        }
+    }
 }

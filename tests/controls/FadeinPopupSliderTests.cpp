@@ -2,15 +2,15 @@
 
 #include "controls/ControlPixelProbes.h"
 #include "controls/FadeinPopupSlider.h"
+#include "support/MessageLoop.h"
 
-#include <limits>
 #include <memory>
 
 namespace
 {
     using Bubble = FadeinPopupSlider::NumberPopup;
 
-    constexpr double fadeMs = 200.0;
+    constexpr int fadeMs = 200;
     const juce::Colour black { 0xff000000u };
     const juce::Colour darkOrange { 0xffff8c00u };
 
@@ -61,48 +61,66 @@ namespace
         FadeinPopupSlider slider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
     };
 
-    // Opacity of a component sampled every few milliseconds while the message loop runs, until it
-    // reaches full opacity or the time is up.
-    //
-    // The framework's animator fades linearly in elapsed time, so a sample at t ms with progress
-    // p (0 < p < 1) implies a fade of t / p ms. A sample read late only makes that longer, never
-    // shorter, so the shortest implied length over a fade is close to the true one.
-    struct FadeTrace
+    // The framework's animator moves a fade on, at each step, by the time passed since its last
+    // step (or since the fade began). The tests step it themselves and read the clock around the
+    // start and each step, so they know how much time a step can have seen however late it came.
+    struct Moment
     {
-        bool sawPartialOpacity = false;
-        double msToFullOpacity = -1.0;
-        double shortestImpliedFadeMs = std::numeric_limits<double>::max();
+        juce::uint32 earliest, latest;
     };
 
-    void noteProgress (double& shortestImpliedFadeMs, double elapsedMs, float progress)
+    juce::uint32 now()
     {
-        if (progress > 0.0f && progress < 1.0f)
-            shortestImpliedFadeMs = juce::jmin (shortestImpliedFadeMs, elapsedMs / (double) progress);
+        return juce::Time::getMillisecondCounter();
     }
 
-    FadeTrace traceFadeIn (juce::Component& c, double startMs, int limitMs = 3000)
+    template<typename Action>
+    Moment during (Action&& action)
     {
-        FadeTrace trace;
+        const auto earliest = now();
+        action();
+        return { earliest, now() };
+    }
 
-        while (juce::Time::getMillisecondCounterHiRes() - startMs < limitMs)
+    void waitUntil (juce::uint32 time)
+    {
+        while (now() < time)
+            juce::Thread::sleep (1);
+    }
+
+    // Steps the animator at least afterMs after the fade began and checks how far the fade has
+    // come: the share of fadeMs that passed, up to the whole. A component that the step removed
+    // (the snapshot of a fade-out) has faded completely.
+    void expectFadeProgress (juce::Component::SafePointer<juce::Component> faded, juce::ComponentAnimator& animator,
+                             Moment start, int afterMs, bool fadingIn)
+    {
+        waitUntil (start.latest + (juce::uint32) afterMs);
+        const auto step = during ([&] { MessageLoop::fireTimer (animator); });
+
+        const auto alpha = faded != nullptr ? faded->getAlpha() : 0.0f;
+        const auto progress = (double) (fadingIn ? alpha : 1.0f - alpha);
+        const auto shortest = (double) (step.earliest - start.latest);
+        const auto longest = (double) (step.latest - start.earliest);
+
+        // A component keeps its opacity in 255 steps.
+        const auto rounding = 0.5 / 255.0 + 1.0e-6;
+
+        if (progress >= 1.0)
         {
-            const auto alpha = c.getAlpha();
-
-            if (alpha > 0.0f && alpha < 1.0f)
-                trace.sawPartialOpacity = true;
-
-            noteProgress (trace.shortestImpliedFadeMs, juce::Time::getMillisecondCounterHiRes() - startMs, alpha);
-
-            if (alpha >= 1.0f)
-            {
-                trace.msToFullOpacity = juce::Time::getMillisecondCounterHiRes() - startMs;
-                break;
-            }
-
-            probes::runMessageLoop (5);
+            EXPECT_GE (longest, fadeMs) << "the fade ended early";
         }
+        else
+        {
+            EXPECT_GE (progress, shortest / fadeMs - rounding);
+            EXPECT_LE (progress, longest / fadeMs + rounding);
+        }
+    }
 
-        return trace;
+    // Steps the animator once the whole fade has passed since it began, which ends it.
+    void stepAfterTheFade (juce::ComponentAnimator& animator, Moment start)
+    {
+        waitUntil (start.latest + (juce::uint32) fadeMs);
+        MessageLoop::fireTimer (animator);
     }
 }
 
@@ -198,25 +216,23 @@ TEST (FadeinPopupSlider, EntryPlacesTheBubbleToTheRightOfTheSlider)
 TEST (FadeinPopupSlider, FadesInOverTwoHundredMilliseconds)
 {
     Hover hover;
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    hover.enter();
+    const auto entry = during ([&] { hover.enter(); });
 
     auto* bubble = findBubble (hover.top);
     ASSERT_NE (bubble, nullptr);
     EXPECT_EQ (bubble->getAlpha(), 0.0f);
 
-    const auto trace = traceFadeIn (*bubble, start);
-    EXPECT_TRUE (trace.sawPartialOpacity);
-    EXPECT_GE (trace.msToFullOpacity, fadeMs - 10);
-    EXPECT_LT (trace.msToFullOpacity, 2000.0) << "never reached full opacity";
-
-    // Allowing 1 ms for the animator's millisecond clock, and samples read a little late.
-    EXPECT_GT (trace.shortestImpliedFadeMs, fadeMs * 0.9);
-    EXPECT_LT (trace.shortestImpliedFadeMs, fadeMs * 1.5);
+    // Linear in time: a third of the way, then three quarters, then the whole.
+    expectFadeProgress (bubble, bubble->animator, entry, 67, true);
+    expectFadeProgress (bubble, bubble->animator, entry, 150, true);
+    stepAfterTheFade (bubble->animator, entry);
+    EXPECT_EQ (bubble->getAlpha(), 1.0f);
+    EXPECT_FALSE (bubble->animator.isAnimating());
 
     // A second entry while fully shown changes nothing.
     hover.enter();
     EXPECT_EQ (bubble->getAlpha(), 1.0f);
+    EXPECT_FALSE (bubble->animator.isAnimating());
     EXPECT_EQ (countBubbles (hover.top), 1);
 }
 
@@ -237,11 +253,12 @@ TEST (FadeinPopupSlider, ExitDetachesTheBubbleAndTheNextEntryPlacesItAnew)
     EXPECT_EQ (bubble->getParentComponent(), nullptr);
     EXPECT_FALSE (bubble->isVisible());
 
-    hover.enter();
+    const auto entry = during ([&] { hover.enter(); });
     EXPECT_EQ (findBubble (hover.top), bubble);
     EXPECT_EQ (bubble->getBounds(), firstBounds.translated (200, 100));
     EXPECT_EQ (bubble->getAlpha(), 0.0f) << "fades in again from nothing";
-    EXPECT_TRUE (traceFadeIn (*bubble, juce::Time::getMillisecondCounterHiRes()).msToFullOpacity > 0);
+    stepAfterTheFade (bubble->animator, entry);
+    EXPECT_EQ (bubble->getAlpha(), 1.0f);
 
     // An exit without an entry leaves nothing behind.
     hover.exit();
@@ -323,10 +340,10 @@ TEST (FadeinPopupSlider, RepaintsTheAttachedBubbleOnEveryValueChange)
 {
     Hover hover;
     hover.slider.setRange (0.0, 10.0);
-    hover.enter();
+    const auto entry = during ([&] { hover.enter(); });
     auto* bubble = findBubble (hover.top);
     ASSERT_NE (bubble, nullptr);
-    traceFadeIn (*bubble, juce::Time::getMillisecondCounterHiRes()); // the fade repaints too
+    stepAfterTheFade (bubble->animator, entry); // the fade repaints too
 
     auto* counter = new probes::RepaintCounter();
     bubble->setCachedComponentImage (counter);
@@ -337,7 +354,7 @@ TEST (FadeinPopupSlider, RepaintsTheAttachedBubbleOnEveryValueChange)
 
     // Changes from a parameter attachment may arrive asynchronously.
     hover.slider.setValue (4.0, juce::sendNotificationAsync);
-    probes::runMessageLoop (50);
+    MessageLoop::deliverPendingMessages();
     EXPECT_EQ (counter->count, 2);
 
     // Detached, it has nothing to repaint.
@@ -358,14 +375,14 @@ TEST (FadeinPopupSlider, DestroysCleanlyInEitherState)
     {
         const char* name;
         int entries, exits;
-        int msBeforeDestruction;
+        bool fadeEnds;
     };
 
     const Case cases[] {
-        { "never hovered", 0, 0, 0 },
-        { "fading in", 1, 0, 0 },
-        { "fully shown", 1, 0, 300 },
-        { "detached again", 1, 1, 0 },
+        { "never hovered", 0, 0, false },
+        { "fading in", 1, 0, false },
+        { "fully shown", 1, 0, true },
+        { "detached again", 1, 1, false },
     };
 
     for (const auto& c : cases)
@@ -378,13 +395,24 @@ TEST (FadeinPopupSlider, DestroysCleanlyInEitherState)
         slider->setBounds (50, 50, 100, 100);
         top.addAndMakeVisible (*slider);
 
-        for (int i = 0; i < c.entries; ++i)
-            slider->mouseEnter (probes::mouseEventFor (*slider));
+        const auto entries = during (
+            [&]
+            {
+                for (int i = 0; i < c.entries; ++i)
+                    slider->mouseEnter (probes::mouseEventFor (*slider));
+            });
 
         for (int i = 0; i < c.exits; ++i)
             slider->mouseExit (probes::mouseEventFor (*slider));
 
-        probes::runMessageLoop (c.msBeforeDestruction);
+        if (c.fadeEnds)
+        {
+            auto* bubble = findBubble (top);
+            ASSERT_NE (bubble, nullptr);
+            stepAfterTheFade (bubble->animator, entries);
+            ASSERT_EQ (bubble->getAlpha(), 1.0f);
+        }
+
         slider.reset();
 
         EXPECT_EQ (top.getNumChildComponents(), 0);
@@ -404,12 +432,14 @@ TEST (FadeinPopupSliderInAWindow, HoverFadesTheBubbleInAndOutWithTheMouse)
     top.addAndMakeVisible (slider);
 
     window.moveMouse ({ 20.0f, 20.0f });
-    window.moveMouse ({ 150.0f, 150.0f });
+    const auto entry = during ([&] { window.moveMouse ({ 150.0f, 150.0f }); });
 
     auto* bubble = findBubble (top);
     ASSERT_NE (bubble, nullptr);
     EXPECT_EQ (bubble->getBounds(), juce::Rectangle<int> (232, 144, 80, 50));
-    EXPECT_GT (traceFadeIn (*bubble, juce::Time::getMillisecondCounterHiRes()).msToFullOpacity, 0.0);
+    expectFadeProgress (bubble, bubble->animator, entry, 100, true);
+    stepAfterTheFade (bubble->animator, entry);
+    EXPECT_EQ (bubble->getAlpha(), 1.0f);
 
     // Leaving: the bubble goes at once and a snapshot of it fades in its place.
     window.moveMouse ({ 20.0f, 20.0f });
@@ -417,39 +447,23 @@ TEST (FadeinPopupSliderInAWindow, HoverFadesTheBubbleInAndOutWithTheMouse)
     auto fading = strangers (top, { &slider });
     ASSERT_EQ (fading.size(), 1);
     EXPECT_EQ (fading[0]->getBounds(), juce::Rectangle<int> (232, 144, 80, 50));
-
-    probes::runMessageLoop (80);
-    fading = strangers (top, { &slider });
-    ASSERT_EQ (fading.size(), 1);
-    EXPECT_LT (fading[0]->getAlpha(), 1.0f);
+    EXPECT_EQ (fading[0]->getAlpha(), 1.0f);
 
     // Entering again while the snapshot fades: it vanishes at once and the bubble starts from 0.
-    window.moveMouse ({ 150.0f, 150.0f });
+    const auto reentry = during ([&] { window.moveMouse ({ 150.0f, 150.0f }); });
     EXPECT_TRUE (strangers (top, { &slider }).isEmpty());
     EXPECT_EQ (bubble->getAlpha(), 0.0f);
-    EXPECT_GT (traceFadeIn (*bubble, juce::Time::getMillisecondCounterHiRes()).msToFullOpacity, 0.0);
+    stepAfterTheFade (bubble->animator, reentry);
+    EXPECT_EQ (bubble->getAlpha(), 1.0f);
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    window.moveMouse ({ 20.0f, 20.0f });
-    auto shortestImpliedFadeMs = std::numeric_limits<double>::max();
-
-    for (;;)
-    {
-        const auto snapshots = strangers (top, { &slider });
-
-        if (snapshots.isEmpty() || juce::Time::getMillisecondCounterHiRes() - start > 3000)
-            break;
-
-        noteProgress (shortestImpliedFadeMs, juce::Time::getMillisecondCounterHiRes() - start,
-                      1.0f - snapshots[0]->getAlpha());
-        probes::runMessageLoop (5);
-    }
-
-    const auto fadeOutMs = juce::Time::getMillisecondCounterHiRes() - start;
-    EXPECT_GT (shortestImpliedFadeMs, fadeMs * 0.9);
-    EXPECT_LT (shortestImpliedFadeMs, fadeMs * 1.5);
-    EXPECT_GE (fadeOutMs, fadeMs - 10);
-    EXPECT_LT (fadeOutMs, 2000.0);
+    // The snapshot fades out over the same time as the bubble fades in, then goes.
+    const auto leaving = during ([&] { window.moveMouse ({ 20.0f, 20.0f }); });
+    fading = strangers (top, { &slider });
+    ASSERT_EQ (fading.size(), 1);
+    const juce::Component::SafePointer<juce::Component> snapshot (fading[0]);
+    expectFadeProgress (snapshot, bubble->animator, leaving, 80, false);
+    expectFadeProgress (snapshot, bubble->animator, leaving, 150, false);
+    stepAfterTheFade (bubble->animator, leaving);
     EXPECT_EQ (top.getNumChildComponents(), 1);
 }
 
@@ -466,10 +480,10 @@ TEST (FadeinPopupSliderInAWindow, BubbleStaysDuringADragAndLeavesOnReleaseOutsid
     top.addAndMakeVisible (slider);
 
     window.moveMouse ({ 20.0f, 20.0f });
-    window.moveMouse ({ 150.0f, 150.0f });
+    const auto entry = during ([&] { window.moveMouse ({ 150.0f, 150.0f }); });
     auto* bubble = findBubble (top);
     ASSERT_NE (bubble, nullptr);
-    traceFadeIn (*bubble, juce::Time::getMillisecondCounterHiRes());
+    stepAfterTheFade (bubble->animator, entry);
 
     auto* counter = new probes::RepaintCounter();
     bubble->setCachedComponentImage (counter);
@@ -479,7 +493,7 @@ TEST (FadeinPopupSliderInAWindow, BubbleStaysDuringADragAndLeavesOnReleaseOutsid
     const juce::ModifierKeys held (juce::ModifierKeys::leftButtonModifier);
     window.moveMouse ({ 150.0f, 120.0f }, held);
     window.moveMouse ({ 400.0f, 40.0f }, held); // outside the slider, still dragging
-    probes::runMessageLoop (30);
+    MessageLoop::deliverPendingMessages();
 
     EXPECT_GT (slider.getValue(), 0.0);
     EXPECT_EQ (findBubble (top), bubble);
@@ -503,8 +517,10 @@ TEST (FadeinPopupSliderInAWindow, DestructionWhileTheSnapshotFadesLeavesNothingB
     top.addAndMakeVisible (*slider);
 
     window.moveMouse ({ 20.0f, 20.0f });
-    window.moveMouse ({ 150.0f, 150.0f });
-    probes::runMessageLoop (250);
+    const auto entry = during ([&] { window.moveMouse ({ 150.0f, 150.0f }); });
+    auto* bubble = findBubble (top);
+    ASSERT_NE (bubble, nullptr);
+    stepAfterTheFade (bubble->animator, entry);
     window.moveMouse ({ 20.0f, 20.0f });
     ASSERT_EQ (strangers (top, { slider.get() }).size(), 1);
 

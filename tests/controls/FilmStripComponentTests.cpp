@@ -5,6 +5,7 @@
 #include "controls/ControlPixelProbes.h"
 #include "controls/FilmStripComponent.h"
 #include "controls/FilmStripTestStrips.h"
+#include "support/MessageLoop.h"
 
 using namespace teststrips;
 
@@ -72,23 +73,41 @@ TEST (FilmStripComponent, IdleWithoutAStripAndRepaintingAt30HzWithOne)
     // A new strip replaces the old one.
     strip.setFilmStrip (makeStrip (6, 4, 60), 60);
     EXPECT_TRUE (strip.isTimerRunning());
+    EXPECT_EQ (strip.getTimerInterval(), 33);
     EXPECT_EQ (uniformFrameIn (snapshot (strip), { 0, 0, 12, 10 }), 47);
 }
 
-TEST (FilmStripComponent, ItsTimerRepaintsTheWholeStripOnlyOnceItHasOne)
+// The timer's period is checked above; here the test fires it itself, so the outcome does not
+// hang on when the framework's timer thread gets to run.
+TEST (FilmStripComponent, EachTickOfItsTimerRepaintsTheWholeStrip)
 {
     float level = 0.2f;
     FilmStripComponent strip (&level, 1.0f);
     strip.setSize (12, 10);
     strip.setVisible (true);
-    auto& repaints = probes::countRepaints (strip);
-
-    probes::runMessageLoop (200);
-    EXPECT_EQ (repaints.count, 0) << "idle without a strip";
-
     strip.setFilmStrip (makeStrip (6, 4, 5), 5);
-    probes::runMessageLoop (400);
-    EXPECT_GE (repaints.count, 2); // about 12 at 30 a second
 
+    struct WholeRepaints : probes::RepaintCounter
+    {
+        bool invalidate (const juce::Rectangle<int>&) override
+        {
+            ++partial;
+            return true;
+        }
+
+        int partial = 0;
+    };
+
+    auto* repaints = new WholeRepaints();
+    strip.setCachedComponentImage (repaints);
+    repaints->count = 0;
+
+    for (int tick = 1; tick <= 3; ++tick)
+    {
+        MessageLoop::fireTimer (strip);
+        EXPECT_EQ (repaints->count, tick);
+    }
+
+    EXPECT_EQ (repaints->partial, 0);
     strip.setCachedComponentImage (nullptr);
 }

@@ -5,6 +5,7 @@
 #include "controls/ControlPixelProbes.h"
 #include "controls/FilmStripDisplay.h"
 #include "controls/FilmStripTestStrips.h"
+#include "support/MessageLoop.h"
 
 using namespace teststrips;
 
@@ -107,11 +108,12 @@ TEST (FilmStripDisplay, FollowsTheSliderItIsBoundTo)
     heat.setValue (2.0, juce::dontSendNotification);
     EXPECT_EQ (shownFrame (display), 19);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    // A value tells its listeners with a message of its own.
+    MessageLoop::deliverPendingMessages();
     EXPECT_EQ (display.notifications, 2);
 
     heat.setValue (1.26, juce::sendNotificationSync);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    MessageLoop::deliverPendingMessages();
     EXPECT_EQ (display.notifications, 3);
     EXPECT_EQ (shownFrame (display), 5);
 }
@@ -131,11 +133,11 @@ TEST (FilmStripDisplay, RepaintsAtEveryChangeOfTheBoundValueAndOnlyThen)
     EXPECT_EQ (repaints.count, 1) << "binding repaints at once";
 
     heat.setValue (1.7, juce::sendNotificationSync);
-    probes::runMessageLoop (50);
+    MessageLoop::deliverPendingMessages();
     EXPECT_EQ (repaints.count, 2);
 
     heat.setValue (1.7, juce::sendNotificationSync);
-    probes::runMessageLoop (50);
+    MessageLoop::deliverPendingMessages();
     EXPECT_EQ (repaints.count, 2) << "an unchanged value repaints nothing";
 
     display.setCachedComponentImage (nullptr);

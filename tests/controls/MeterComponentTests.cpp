@@ -5,6 +5,7 @@
 #include "controls/FilmStripTestStrips.h"
 #include "controls/MeterComponent.h"
 #include "engine/GuipluginAudioProcessor.h"
+#include "support/MessageLoop.h"
 #include "support/TestHost.h"
 
 using namespace teststrips;
@@ -12,11 +13,6 @@ using namespace teststrips;
 namespace
 {
     constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
-
-    void letTheTimerTick()
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (120);
-    }
 }
 
 TEST (MeterComponent, ClipsOnlyStrictlyAboveFullScale)
@@ -73,7 +69,7 @@ TEST (MeterComponent, ItsTimerShowsAndHidesEachPairsIndicator)
         right[0] = s.right0;
         right[1] = s.right1;
 
-        letTheTimerTick();
+        MessageLoop::fireTimer (meter);
 
         EXPECT_EQ (meter.getLeftClip().isVisible(), s.leftVisible);
         EXPECT_EQ (meter.getRightClip().isVisible(), s.rightVisible);
@@ -125,7 +121,8 @@ TEST (MeterComponent, WatchesTheEnginesOutputLevelsAsTheEditorGivesThem)
     FilmStripComponent levelStrip (&engine.displayLevel, 1.0f);
 
     engine.outputMeterRight[1] = 1.25f;
-    letTheTimerTick();
+    MessageLoop::fireTimer (outputMeter);
+    MessageLoop::fireTimer (inputMeter);
 
     EXPECT_FALSE (outputMeter.getLeftClip().isVisible());
     EXPECT_TRUE (outputMeter.getRightClip().isVisible());
@@ -134,6 +131,6 @@ TEST (MeterComponent, WatchesTheEnginesOutputLevelsAsTheEditorGivesThem)
     EXPECT_FALSE (levelStrip.isTimerRunning());
 
     engine.outputMeterRight[1] = 0.5f;
-    letTheTimerTick();
+    MessageLoop::fireTimer (outputMeter);
     EXPECT_FALSE (outputMeter.getRightClip().isVisible());
 }

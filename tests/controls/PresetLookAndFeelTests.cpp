@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "controls/ControlPixelProbes.h"
 #include "controls/PresetLookAndFeel.h"
+#include "support/MessageLoop.h"
 #include "controls/PresetLookAndFeelRules.h"
 
 namespace
@@ -400,7 +401,8 @@ TEST (PresetLookAndFeelInAWindow, TheBoxsMenuOpensBesideItAtLeast800Wide)
         EXPECT_GE (menu->getY(), boxOnScreen.getBottom() - 1) << "opens below the box";
         EXPECT_LE (menu->getY(), boxOnScreen.getBottom() + 10);
 
+        // The dismissed menu closes with a message of its own.
         juce::PopupMenu::dismissAllActiveMenus();
-        probes::runMessageLoop (50);
+        MessageLoop::deliverPendingMessages();
     }
 }

@@ -186,7 +186,7 @@ TEST (CustomLookAndFeelTT, DrawsALongTipAsOneLineCentredInItsTallBox)
     EXPECT_NEAR (text.getCentreY(), 100, 4);
 }
 
-TEST (CustomLookAndFeelTT, SizesAndDrawsTheTipsOfARealTooltipWindow)
+TEST (CustomLookAndFeelTTInAWindow, SizesAndDrawsTheTipsOfARealTooltipWindow)
 {
     if (! probes::displayAvailable())
         GTEST_SKIP() << "needs a display";

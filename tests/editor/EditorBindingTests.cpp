@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "presets/ProcessorPresetManager.h"
+#include "support/MessageLoop.h"
 
 namespace
 {
@@ -38,14 +39,6 @@ namespace
                                  juce::MouseInputSource::defaultTiltY, &c, &c, now, centre, now, numberOfClicks, false);
     }
 
-    template<typename Predicate>
-    bool waitFor (Predicate&& done, int timeoutMs = 2000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done() && juce::Time::getMillisecondCounter() < end)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        return done();
-    }
 } // namespace
 
 TEST_F (EditorTest, AFreshInstanceShowsTheParameterDefaults)
@@ -102,7 +95,7 @@ TEST_F (EditorTest, TheOversamplingBoxAndOsFollowEachOther)
 
     // Picking from the menu changes the selection with an asynchronous notification.
     box.setSelectedId (4);
-    EXPECT_TRUE (waitFor ([&] { return parameterValue ("os") == 3.0f; }));
+    EXPECT_TRUE (MessageLoop::runUntil ([&] { return parameterValue ("os") == 3.0f; }));
     EXPECT_EQ (box.getText(), "8x");
 }
 
@@ -122,7 +115,7 @@ TEST_F (EditorTest, ThePowerSwitchShowsItsParameterAndAClickTurnsItBackOn)
     EXPECT_EQ (countDifferingPixels (snapshotOf (power), offFrame), 0);
 
     power.triggerClick();
-    EXPECT_TRUE (waitFor ([&] { return parameterValue ("poweR power") == 1.0f; }));
+    EXPECT_TRUE (MessageLoop::runUntil ([&] { return parameterValue ("poweR power") == 1.0f; }));
     EXPECT_TRUE (power.getToggleState());
     EXPECT_EQ (countDifferingPixels (snapshotOf (power), onFrame), 0);
 }
@@ -223,17 +216,25 @@ protected:
         auto& manager = processor->getPresetManager();
         folder = manager.getPresetDirectory();
 
-        // Each change is left time to reach the tree (the framework copies it on a timer), so
-        // the files hold it and no later copy marks a preset as changed.
+        // Each change reaches the tree before the next step, so the files hold it and no later
+        // copy marks a preset as changed.
         setParameter ("knob1", 100.0f);
-        runMessageLoop (300);
+        letTheTreeCatchUp();
         manager.savePreset (nullptr, folder.getChildFile ("A.rcp"));
         setParameter ("knob1", 150.0f);
-        runMessageLoop (300);
+        letTheTreeCatchUp();
         manager.savePreset (nullptr, folder.getChildFile ("B.rcp"));
         manager.loadPreset (folder.getChildFile ("Default.rcp"), nullptr);
-        runMessageLoop (300);
+        letTheTreeCatchUp();
         ASSERT_EQ (parameterValue ("knob1"), 50.0f);
+    }
+
+    // What the framework's timer does with changed parameters, done at once: their values are
+    // copied into the tree. Then whatever that set off is delivered.
+    void letTheTreeCatchUp()
+    {
+        processor->getValueTreeState().copyState();
+        MessageLoop::deliverPendingMessages();
     }
 
     // The name shown, without the mark of a changed preset.
@@ -241,10 +242,12 @@ protected:
 
     PresetBox& box() const { return child<PresetBox> (presetBoxIndex); }
 
+    // The click arrives as a message, and the box announces a new selection with another.
     void click (int index)
     {
         child<juce::Button> (index).triggerClick();
-        runMessageLoop (100);
+        MessageLoop::deliverPendingMessages();
+        MessageLoop::deliverPendingMessages();
     }
 
     juce::File folder;
@@ -283,7 +286,12 @@ TEST_F (EditorPresetBar, DeleteRemovesTheSelectedPreset)
     EXPECT_EQ (box().getNumItems(), 2);
 }
 
-TEST_F (EditorPresetBar, SaveAsksWhereToSave)
+// The save dialog is a window of its own.
+class EditorPresetBarInAWindow : public EditorPresetBar
+{
+};
+
+TEST_F (EditorPresetBarInAWindow, SaveAsksWhereToSave)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "the save dialog needs a display";
@@ -307,11 +315,11 @@ TEST_F (EditorPresetBar, SaveAsksWhereToSave)
     } watcher (dialogTitle);
 
     click (saveIndex);
-    EXPECT_TRUE (waitFor ([&] { return dialogTitle.isNotEmpty(); }));
+    EXPECT_TRUE (MessageLoop::runUntil ([&] { return dialogTitle.isNotEmpty(); }));
     EXPECT_EQ (dialogTitle, "Choose output file location...");
 }
 
-TEST_F (EditorPresetBar, EachButtonActsWhereItIsDrawnAndNotOnTheBlankBelow)
+TEST_F (EditorPresetBarInAWindow, EachButtonActsWhereItIsDrawnAndNotOnTheBlankBelow)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "clicks reach the buttons through a window";
@@ -319,7 +327,6 @@ TEST_F (EditorPresetBar, EachButtonActsWhereItIsDrawnAndNotOnTheBlankBelow)
     settings.storeRatioText ("1"); // window coordinates are design coordinates
     auto& ed = openEditor();
 
-    // Clear of the top-left corner, where the test that moves the real pointer shows its window.
     ed.setTopLeftPosition (1080, 720);
     ed.addToDesktop (0);
     ed.setVisible (true);
@@ -340,7 +347,7 @@ TEST_F (EditorPresetBar, EachButtonActsWhereItIsDrawnAndNotOnTheBlankBelow)
             peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                     juce::Time::currentTimeMillis());
-        runMessageLoop (100);
+        MessageLoop::deliverPendingMessages();
     };
 
     // Everything one of the four actions changes: the dialog's questions, the files, the preset shown.

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "support/MessageLoop.h"
 
 // JUCE counts the live objects of every class that has a leak detector, and asserts at exit
 // when a count is not back to zero. The count itself is private; these readers reach it
@@ -109,7 +110,12 @@ TEST_F (EditorTest, OpeningResizingAndClosingManyTimesLeavesNothingBehind)
     EXPECT_LE (after.images, before.images); // the cache may let go of unused images
 }
 
-TEST_F (EditorTest, ClosingWhileABoxsMenuIsOpenLeavesNoMenuOnItsLook)
+// Menus open in windows of their own on the shared display.
+class EditorMenuInAWindow : public EditorTest
+{
+};
+
+TEST_F (EditorMenuInAWindow, ClosingWhileABoxsMenuIsOpenLeavesNoMenuOnItsLook)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "a menu opens in a window of its own";
@@ -130,8 +136,6 @@ TEST_F (EditorTest, ClosingWhileABoxsMenuIsOpenLeavesNoMenuOnItsLook)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        // The menu opens beside the box: clear of the top-left corner, where the test that moves
-        // the real pointer shows its window.
         openEditor().setTopLeftPosition (1080, 720);
         auto& box = child<juce::ComboBox> (c.childIndex);
         const auto windowsBefore = desktop.getNumComponents();
@@ -140,12 +144,12 @@ TEST_F (EditorTest, ClosingWhileABoxsMenuIsOpenLeavesNoMenuOnItsLook)
         ASSERT_EQ (desktop.getNumComponents(), windowsBefore + 1);
         auto* menu = desktop.getComponent (desktop.getNumComponents() - 1);
         ASSERT_EQ (&menu->getLookAndFeel(), &box.getLookAndFeel());
-        runMessageLoop (50); // the menu paints in the box's look
+        menu->createComponentSnapshot (menu->getLocalBounds()); // the menu paints in the box's look
 
         // Closed as a wrapper that does not dismiss menus first; deleting the look-and-feel
         // under the open menu would fail the test with the framework's assertion.
         closeEditor();
-        runMessageLoop (100);
+        MessageLoop::deliverPendingMessages();
 
         EXPECT_EQ (desktop.getNumComponents(), windowsBefore);
     }

@@ -2,82 +2,47 @@
 
 #include "BinaryData.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 namespace
 {
-    // The file the editor keeps its size in: the one common to all users, or, where that cannot
-    // be written (not running as root), the per-user file of the same name, as the framework
-    // chooses it.
-    juce::PropertiesFile::Options optionsInUse()
+    juce::PropertiesFile::Options optionsInAFolderOfItsOwn()
     {
+        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
         auto options = editorSettingsOptions();
-        if (! options.getDefaultFile().hasWriteAccess())
-            options.commonToAllUsers = false;
+
+        // An absolute folder name replaces the all-users and the per-user folder alike.
+        options.folderName = home.getNonexistentChildFile ("editor-settings", {}).getFullPathName();
         return options;
     }
 } // namespace
 
 //==============================================================================
-SettingsFileGuard::SettingsFileGuard() : file (optionsInUse().getDefaultFile())
+TemporarySettingsFile::TemporarySettingsFile() : options (optionsInAFolderOfItsOwn()), file (options.getDefaultFile())
 {
-    const auto folder = file.getParentDirectory();
-
-    lockHandle = ::open (folder.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (lockHandle >= 0)
-        ::flock (lockHandle, LOCK_EX);
-
-    folderExisted = folder.isDirectory();
-    fileExisted = file.existsAsFile();
-
-    if (fileExisted)
-    {
-        file.loadFileAsData (previousContent);
-        file.deleteFile();
-    }
+    GuipluginAudioProcessorEditor::useSettingsOptions (options);
 }
 
-SettingsFileGuard::~SettingsFileGuard()
+TemporarySettingsFile::~TemporarySettingsFile()
 {
-    if (fileExisted)
-        file.replaceWithData (previousContent.getData(), previousContent.getSize());
-    else
-        file.deleteFile();
-
-    if (! folderExisted)
-        file.getParentDirectory().deleteRecursively();
-
-    if (lockHandle >= 0)
-    {
-        ::flock (lockHandle, LOCK_UN);
-        ::close (lockHandle);
-    }
+    GuipluginAudioProcessorEditor::useSettingsOptions (std::nullopt);
+    file.getParentDirectory().deleteRecursively();
 }
 
-void SettingsFileGuard::storeRatioText (const juce::String& text) const
+void TemporarySettingsFile::storeRatioText (const juce::String& text) const
 {
-    juce::PropertiesFile props (optionsInUse());
+    juce::PropertiesFile props (options);
     props.setValue ("sizeRatio", text);
     ASSERT_TRUE (props.save());
 }
 
-void SettingsFileGuard::storeRawContent (const juce::String& content) const
+void TemporarySettingsFile::storeRawContent (const juce::String& content) const
 {
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
     ASSERT_TRUE (file.replaceWithText (content));
 }
 
-bool SettingsFileGuard::hasStoredRatio() const
+double TemporarySettingsFile::storedRatio() const
 {
-    juce::PropertiesFile props (optionsInUse());
-    return props.containsKey ("sizeRatio");
-}
-
-double SettingsFileGuard::storedRatio() const
-{
-    juce::PropertiesFile props (optionsInUse());
+    juce::PropertiesFile props (options);
     return props.getDoubleValue ("sizeRatio", -1.0);
 }
 

@@ -9,17 +9,15 @@
 #include "editor/GuipluginAudioProcessorEditor.h"
 #include "engine/GuipluginAudioProcessor.h"
 
-// The editor keeps its size in a settings file common to all users (under /var on Linux), shared
-// by every test process and every build. The guard serialises the processes that touch it (an
-// advisory lock on the folder that holds the settings folder, which leaves nothing behind),
-// starts each test without the file and puts back on exit exactly what was there before. Where
-// the common file cannot be written the editor uses the per-user file (in the test's temporary
-// HOME), and so does the guard.
-class SettingsFileGuard
+// Points every editor opened during its life at a settings file of its own in the test's
+// temporary HOME (the all-users and the per-user file both resolve to it), which does not exist
+// at first; afterwards editors go back to their usual file and the folder is removed. So no test
+// reads or writes the machine's real settings, and tests running at once don't share a file.
+class TemporarySettingsFile
 {
 public:
-    SettingsFileGuard();
-    ~SettingsFileGuard();
+    TemporarySettingsFile();
+    ~TemporarySettingsFile();
 
     // Writes a settings file in the framework's format whose "sizeRatio" holds this text.
     void storeRatioText (const juce::String& text) const;
@@ -27,17 +25,11 @@ public:
     // Replaces the settings file with these raw bytes.
     void storeRawContent (const juce::String& content) const;
 
-    // What the file on disk holds now, read afresh.
-    bool hasStoredRatio() const;
+    // What the file on disk holds now, read afresh: the stored ratio, -1 without one.
     double storedRatio() const;
 
+    const juce::PropertiesFile::Options options;
     const juce::File file;
-
-private:
-    int lockHandle = -1;
-    bool folderExisted = false;
-    bool fileExisted = false;
-    juce::MemoryBlock previousContent;
 };
 
 // A processor with an editor opened through createEditorIfNeeded, as a host's wrapper does, and
@@ -68,7 +60,7 @@ protected:
 
     static void runMessageLoop (int milliseconds);
 
-    SettingsFileGuard settings;
+    TemporarySettingsFile settings;
     std::unique_ptr<GuipluginAudioProcessor> processor = std::make_unique<GuipluginAudioProcessor>();
 
 private:

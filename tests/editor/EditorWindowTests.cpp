@@ -2,6 +2,7 @@
 #include "WindowCapture.h"
 
 #include "controls/CustomLookAndFeelTT.h"
+#include "support/MessageLoop.h"
 
 namespace
 {
@@ -83,7 +84,22 @@ namespace
     class EditorInAWindow : public EditorTest, public testing::WithParamInterface<WindowSize>
     {
     };
+
+    class EditorTooltipInAWindow : public EditorTest
+    {
+    };
 } // namespace
+
+// The editor's tooltip window is private; an explicit instantiation, where access rules do not
+// apply, reaches it (as the lifecycle tests reach the framework's object counts).
+template<auto member>
+struct TooltipWindowReader
+{
+    friend juce::TooltipWindow& tooltipWindowOf (GuipluginAudioProcessorEditor& editor) { return editor.*member; }
+};
+
+juce::TooltipWindow& tooltipWindowOf (GuipluginAudioProcessorEditor& editor);
+template struct TooltipWindowReader<&GuipluginAudioProcessorEditor::tooltipWindow>;
 
 TEST_P (EditorInAWindow, ShowsEveryControlWhereTheDesignPutsIt)
 {
@@ -110,15 +126,19 @@ TEST_P (EditorInAWindow, ShowsEveryControlWhereTheDesignPutsIt)
 
     // Wait until the window shows what the editor paints.
     juce::Image shot;
-    for (int attempt = 0; attempt < 40; ++attempt)
-    {
-        runMessageLoop (100);
-        const auto pixels = captureWindow (windowId, size.width, size.height);
-        ASSERT_TRUE (pixels.error.empty()) << pixels.error;
-        shot = toImage (pixels);
-        if (differingIn (shot, painted, shot.getBounds(), 0) == 0)
-            break;
-    }
+    std::string captureError;
+    MessageLoop::runUntil (
+        [&]
+        {
+            runMessageLoop (100);
+            const auto pixels = captureWindow (windowId, size.width, size.height);
+            captureError = pixels.error;
+            if (! captureError.empty())
+                return true;
+            shot = toImage (pixels);
+            return differingIn (shot, painted, shot.getBounds(), 0) == 0;
+        });
+    ASSERT_TRUE (captureError.empty()) << captureError;
 
     writeArtifact (shot, "editor-" + juce::String (size.width) + "x" + juce::String (size.height) + ".png");
     EXPECT_EQ (differingIn (shot, painted, shot.getBounds(), 0), 0)
@@ -175,7 +195,7 @@ TEST_P (EditorInAWindow, ShowsEveryControlWhereTheDesignPutsIt)
 INSTANTIATE_TEST_SUITE_P (Sizes, EditorInAWindow, testing::Values (WindowSize { 960, 540 }, WindowSize { 1920, 1080 }),
                           [] (const auto& testInfo) { return std::to_string (testInfo.param.width); });
 
-TEST_F (EditorTest, ATipShowsSoonAfterTheMouseRestsInTheEditorsTooltipLook)
+TEST_F (EditorTooltipInAWindow, ShowsSoonAfterTheMouseRestsInTheEditorsTooltipLook)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "no display";
@@ -184,26 +204,30 @@ TEST_F (EditorTest, ATipShowsSoonAfterTheMouseRestsInTheEditorsTooltipLook)
     auto& ed = openEditor();
     ed.addToDesktop (0);
     ed.setVisible (true);
-    ed.toFront (false);
+    ed.toFront (true);
     auto* peer = ed.getPeer();
     ASSERT_NE (peer, nullptr);
+
+    // Tips show only while the process has the focus, which the window manager gives the window.
+    ASSERT_TRUE (MessageLoop::runUntil ([] { return juce::Process::isForegroundProcess(); }));
 
     // No control has a tip of its own; this one gets one so that the editor's tooltip window shows.
     auto& save = child<juce::Button> (18);
     save.setTooltip ("save");
 
-    const auto visibleTip = []() -> juce::TooltipWindow*
+    // The test ticks the tip window's timer itself, reading the clock around each tick, and runs
+    // no message loop from here on: only the moves below reach the window.
+    auto& tipWindow = tooltipWindowOf (ed);
+    const auto tick = [&] { MessageLoop::fireTimer (tipWindow); };
+    const auto now = [] { return juce::Time::getMillisecondCounter(); };
+    const auto waitUntil = [&] (juce::uint32 time)
     {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* tip = dynamic_cast<juce::TooltipWindow*> (desktop.getComponent (i));
-                tip != nullptr && tip->isVisible())
-                return tip;
-        return nullptr;
+        while (now() < time)
+            juce::Thread::sleep (1);
     };
 
-    // The pointer moves as the window reports it: the X server's pointer, and the window's motion
-    // event (a warped pointer's own event may come late or not at all under Xvfb).
+    // The pointer moves as the window reports it: the X server's pointer, which the tip window
+    // reads, and the window's motion event.
     const auto moveMouseTo = [&] (juce::Point<int> inEditor)
     {
         juce::Desktop::setMousePosition (ed.localPointToGlobal (inEditor));
@@ -214,26 +238,36 @@ TEST_F (EditorTest, ATipShowsSoonAfterTheMouseRestsInTheEditorsTooltipLook)
 
     // The mouse rests first where nothing has a tip, then on the button.
     moveMouseTo ({ 960, 300 });
-    runMessageLoop (400);
-    ASSERT_EQ (visibleTip(), nullptr);
+    tick();
+    waitUntil (now() + 200);
+    tick();
+    ASSERT_FALSE (tipWindow.isVisible());
 
-    // On the drawn frame: the blank lower half of the button's bounds is not part of it.
+    // On the drawn frame, the upper half of the button's bounds.
     moveMouseTo (save.getBounds().removeFromTop (save.getHeight() / 2).getCentre());
-    const auto arrived = juce::Time::getMillisecondCounter();
+    const auto beforeArrival = now();
+    tick();
+    const auto arrived = now();
+    EXPECT_FALSE (tipWindow.isVisible());
 
-    juce::TooltipWindow* tip = nullptr;
-    while ((tip = visibleTip()) == nullptr && juce::Time::getMillisecondCounter() - arrived < 3000)
-        runMessageLoop (10);
+    // Not yet within 100 ms of coming to rest; looked at only when the tick is known to be early.
+    waitUntil (arrived + 50);
+    tick();
+    if (now() < beforeArrival + 100)
+    {
+        EXPECT_FALSE (tipWindow.isVisible());
+    }
 
-    ASSERT_NE (tip, nullptr);
-
-    // The framework's own delay of 700 ms would not show it this soon.
-    EXPECT_LT (juce::Time::getMillisecondCounter() - arrived, 650u);
-    EXPECT_NE (dynamic_cast<CustomLookAndFeelTT*> (&tip->getLookAndFeel()), nullptr);
-    EXPECT_FALSE (ed.isParentOf (tip));
+    // Shown by the first tick after 100 ms; the framework's own delay of 700 ms would not show it.
+    waitUntil (arrived + 110);
+    tick();
+    ASSERT_TRUE (tipWindow.isVisible());
+    EXPECT_TRUE (tipWindow.isOnDesktop());
+    EXPECT_FALSE (ed.isParentOf (&tipWindow));
+    EXPECT_NE (dynamic_cast<CustomLookAndFeelTT*> (&tipWindow.getLookAndFeel()), nullptr);
 
     moveMouseTo ({ 960, 300 });
-    runMessageLoop (300);
-    EXPECT_EQ (visibleTip(), nullptr);
+    tick();
+    EXPECT_FALSE (tipWindow.isVisible());
     ed.removeFromDesktop();
 }

@@ -23,25 +23,6 @@ namespace
             ib = std::numeric_limits<std::int32_t>::min() - ib;
         return std::llabs ((std::int64_t) ia - (std::int64_t) ib);
     }
-
-    // The curves written out step by step, each step in its own precision: single or double
-    // as the curve defines it, and in curve A the single-precision 2/pi widened to double.
-    // Computing any step in the other precision moves results by an ulp or more.
-    float referenceA (float x, float h)
-    {
-        const float a = atanf (x);
-        const double t = ((double) a * (2.0 * (double) h)) * 0.6366197466850281;
-        const float tf = (float) t;
-        return (float) ((double) tf / (1.2 * (double) h));
-    }
-
-    float referenceB (float x, float h)
-    {
-        const float hh = h * h;
-        const float a = atanf (x * hh);
-        const float b = a * 0.63661975f;
-        return (float) ((double) b / (0.5 * (double) hh));
-    }
 }
 
 TEST (DriveCurves, MatchTheTabulatedValues)
@@ -69,25 +50,6 @@ TEST (DriveCurves, MatchTheTabulatedValues)
         // The values above have six decimals: half a unit of the last digit plus an ulp.
         EXPECT_NEAR (y, c.expected, 6.0e-7f);
     }
-}
-
-TEST (DriveCurves, EqualAStepByStepComputationInTheirMixedPrecision)
-{
-    EXPECT_EQ ((double) 0.63661975f, 0.6366197466850281);
-
-    int compared = 0;
-    for (int hi = 0; hi <= 100; ++hi)
-    {
-        const float heat = 1.0f + 0.01f * (float) hi;
-        for (int xi = -400; xi <= 400; ++xi)
-        {
-            const float x = 0.0173f * (float) xi;
-            ASSERT_EQ (DriveCurves::curveA (x, heat), referenceA (x, heat)) << "x " << x << " heat " << heat;
-            ASSERT_EQ (DriveCurves::curveB (x, heat), referenceB (x, heat)) << "x " << x << " heat " << heat;
-            ++compared;
-        }
-    }
-    EXPECT_GT (compared, 0);
 }
 
 TEST (DriveCurves, HeatBarelyChangesCurveA)

@@ -106,16 +106,20 @@ TEST (State, StreamIsTheTreeAloneAndReplacesTheBlock)
 {
     TestHost host;
     applyChanged (host);
+    const auto stream = streamOf (host.processor().getValueTreeState().state);
 
-    juce::MemoryBlock block;
-    block.fillWith (0xab);
-    block.setSize (100000, false);
-    host.processor().getStateInformation (block);
+    // Whatever the block held before, shorter or longer than the stream, it holds the stream
+    // alone afterwards: nothing before or after the tree.
+    for (const size_t sizeBefore : { (size_t) 10, stream.getSize(), (size_t) 100000 })
+    {
+        SCOPED_TRACE (sizeBefore);
+        juce::MemoryBlock block (sizeBefore);
+        block.fillWith (0xab);
+        host.processor().getStateInformation (block);
+        EXPECT_EQ (block, stream);
+    }
 
-    // Nothing before or after the tree: the block is exactly the tree's own stream.
-    EXPECT_EQ (block, streamOf (host.processor().getValueTreeState().state));
-
-    const auto tree = juce::ValueTree::readFromData (block.getData(), block.getSize());
+    const auto tree = juce::ValueTree::readFromData (stream.getData(), stream.getSize());
     ASSERT_TRUE (tree.isValid());
     EXPECT_EQ (tree.getType().toString(), "Rovurod3");
 

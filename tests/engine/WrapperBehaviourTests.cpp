@@ -1,268 +1,222 @@
-// The host layer behaves as the plug-in wrapper does, and the processor holds up under it:
-// preparation sizes, re-preparation on the processing thread, releases, bypass, state chunks
-// and the throw-away scan instance.
+// The processor under the calls a plug-in wrapper makes: the first preparation at the host's
+// rate and at least 1024, a re-preparation on the processing thread for a larger block, a release
+// and re-preparation from the main thread, bypass, state chunks and the throw-away scan instance.
 
 #include <gtest/gtest.h>
 
-#include <future>
-#include <mutex>
+#include <initializer_list>
+#include <memory>
 #include <thread>
-#include <vector>
 
-#include "engine/GuipluginAudioProcessor.h"
-#include "support/TestHost.h"
+#include "EngineTestSupport.h"
+#include "support/MessageLoop.h"
 
 namespace
 {
-    enum class Call
+    constexpr double rate = 48000.0;
+
+    // The input through the host in blocks of the given sizes, one after another.
+    juce::AudioBuffer<float> renderInBlocks (TestHost& host, const juce::AudioBuffer<float>& input,
+                                             std::initializer_list<int> sizes)
     {
-        prepare,
-        release,
-        process,
-        processBypassed
-    };
-
-    struct RecordedCall
-    {
-        Call call;
-        int blockSize = 0;
-        double sampleRate = 0.0;
-        std::thread::id thread;
-        bool callbackLockHeld = false;
-    };
-
-    // The real processor, recording each lifecycle call it receives before passing it on.
-    class RecordingProcessor : public GuipluginAudioProcessor
-    {
-    public:
-        using GuipluginAudioProcessor::processBlock;
-        using GuipluginAudioProcessor::processBlockBypassed;
-
-        void prepareToPlay (double sampleRate, int samplesPerBlock) override
+        juce::AudioBuffer<float> output (input);
+        int start = 0;
+        for (const auto n : sizes)
         {
-            record (Call::prepare, samplesPerBlock, sampleRate);
-            GuipluginAudioProcessor::prepareToPlay (sampleRate, samplesPerBlock);
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, n);
+            host.process (block);
+            start += n;
         }
-
-        void releaseResources() override
-        {
-            record (Call::release, 0, 0.0);
-            GuipluginAudioProcessor::releaseResources();
-        }
-
-        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
-        {
-            record (Call::process, buffer.getNumSamples(), 0.0);
-            GuipluginAudioProcessor::processBlock (buffer, midi);
-        }
-
-        void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
-        {
-            record (Call::processBypassed, buffer.getNumSamples(), 0.0);
-            GuipluginAudioProcessor::processBlockBypassed (buffer, midi);
-        }
-
-        std::vector<RecordedCall> takeCalls()
-        {
-            const std::lock_guard<std::mutex> guard (lock);
-            return std::exchange (calls, {});
-        }
-
-    private:
-        // Whether some thread holds the callback lock: another thread cannot take it then.
-        bool callbackLockIsHeld()
-        {
-            return std::async (std::launch::async,
-                               [this]
-                               {
-                                   if (! getCallbackLock().tryEnter())
-                                       return true;
-                                   getCallbackLock().exit();
-                                   return false;
-                               })
-                .get();
-        }
-
-        void record (Call call, int numSamples, double sampleRate)
-        {
-            RecordedCall r { call, numSamples, sampleRate, std::this_thread::get_id(), callbackLockIsHeld() };
-            const std::lock_guard<std::mutex> guard (lock);
-            calls.push_back (r);
-        }
-
-        std::mutex lock;
-        std::vector<RecordedCall> calls;
-    };
-
-    struct RecordingHost
-    {
-        RecordingHost()
-        {
-            auto p = std::make_unique<RecordingProcessor>();
-            recorder = p.get();
-            host = std::make_unique<TestHost> (std::move (p), 48000.0);
-        }
-
-        // Processes each block on one thread of its own, as a host's audio thread would.
-        void processOnAudioThread (std::vector<juce::AudioBuffer<float>*> blocks)
-        {
-            std::thread audio (
-                [&]
-                {
-                    audioThread = std::this_thread::get_id();
-                    for (auto* b : blocks)
-                        host->process (*b);
-                });
-            audio.join();
-        }
-
-        RecordingProcessor* recorder = nullptr;
-        std::unique_ptr<TestHost> host;
-        std::thread::id audioThread;
-    };
-
-    juce::AudioBuffer<float> noiseBlock (int numSamples, juce::int64 seed)
-    {
-        juce::Random random (seed);
-        juce::AudioBuffer<float> b (2, numSamples);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < numSamples; ++i)
-                b.setSample (ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
-        return b;
+        jassert (start == input.getNumSamples());
+        return output;
     }
 
-    float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    // What the chain gives with every stage off at an oversampling choice: the input itself, or
+    // the input through fresh up and down filters of that factor.
+    juce::AudioBuffer<float> passedThrough (const juce::AudioBuffer<float>& input, int os, int blockSize)
     {
+        return os == 0 ? input : EngineTest::upAndDown (input, os, blockSize);
+    }
+
+    int expectedLatency (int os)
+    {
+        return os == 0 ? 0 : (int) EngineTest::makeOversampler (2, os, 1024)->getLatencyInSamples();
+    }
+
+    // Every stage off but the low band, boosted by 10 dB with a narrow Q so that it rings long;
+    // the fade-in passed.
+    void keepOnlyABoostedLowBand (TestHost& host)
+    {
+        EngineTest::switchStagesOff (host);
+        host.setParameter ("lswitcH power", 1.0f);
+        host.setParameter ("knob5", 10.0f);
+        host.setParameter ("knob9", 0.3f);
+        EngineTest::passFadeIn (host, 2, rate);
+    }
+
+    // How far channel 0 of the output is from the input through a low band of the host's
+    // settings at the given rate that starts from a cleared state.
+    float distanceFromAFreshLowBand (TestHost& host, double sampleRate, const juce::AudioBuffer<float>& input,
+                                     const juce::AudioBuffer<float>& output)
+    {
+        juce::dsp::IIR::Filter<float> fresh (juce::dsp::IIR::Coefficients<float>::makePeakFilter (
+            sampleRate, host.getParameter ("knob1"), host.getParameter ("knob9"),
+            juce::Decibels::decibelsToGain (host.getParameter ("knob5"))));
+
         float worst = 0.0f;
-        for (int ch = 0; ch < a.getNumChannels(); ++ch)
-            for (int i = 0; i < a.getNumSamples(); ++i)
-                worst = juce::jmax (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            worst =
+                juce::jmax (worst, std::abs (output.getSample (0, i) - fresh.processSample (input.getSample (0, i))));
         return worst;
     }
 
-    // The message loop copies parameter values into the state tree on the tree's timer.
-    void letTheTreeCatchUp (GuipluginAudioProcessor& processor, const juce::String& id, float plainValue)
+    juce::AudioBuffer<float> ones (int numSamples)
     {
-        auto& state = processor.getValueTreeState().state;
-        for (int i = 0; i < 200; ++i)
-        {
-            const auto child = state.getChildWithProperty ("id", id);
-            if (child.hasProperty ("value") && std::abs ((float) child["value"] - plainValue) < 1.0e-4f)
-                return;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        }
-        FAIL() << "the state tree never took " << id << " = " << plainValue;
+        return EngineTest::makeBuffer (2, numSamples, [] (int, int) { return 1.0f; });
+    }
+} // namespace
+
+TEST (Wrapper, FirstPreparationServesEveryBlockUpTo1024AtEveryFactorAfterOneFadeIn)
+{
+    for (int os = 0; os < 4; ++os)
+    {
+        SCOPED_TRACE (os);
+
+        // The choice is made before the host prepares the instance (at 48 kHz and 1024).
+        auto processor = std::make_unique<GuipluginAudioProcessor>();
+        auto& choice = *processor->getValueTreeState().getParameter ("os");
+        choice.setValueNotifyingHost (choice.convertTo0to1 ((float) os));
+        TestHost host (std::move (processor), rate);
+        EngineTest::switchStagesOff (host);
+
+        // The preparation alone reports the latency of that choice, telling the host once when
+        // it is not 0.
+        EXPECT_EQ (host.processor().getLatencySamples(), expectedLatency (os));
+        EXPECT_EQ (host.numLatencyNotifications(), os == 0 ? 0 : 1);
+
+        // The first block processed starts from silence: the input, wet and output gains ramp up
+        // from 0 over 20 ms, so a full-scale step stays far below full scale for a while.
+        auto step = ones (256);
+        host.process (step);
+        EXPECT_LT (step.getMagnitude (0, 256), 0.05f);
+
+        // Then blocks of any size up to the prepared one pass through the chain of that factor,
+        // with no second fade.
+        EngineTest::passFadeIn (host, 2, rate, 1024);
+        const auto input = EngineTest::noise (2, 256 + 1024 + 1 + 700 + 1024, 0.5f, 7);
+        const auto output = renderInBlocks (host, input, { 256, 1024, 1, 700, 1024 });
+        EXPECT_TRUE (EngineTest::bitIdentical (output, passedThrough (input, os, 1024)));
+        EXPECT_EQ (host.processor().getLatencySamples(), expectedLatency (os));
     }
 }
 
-TEST (Wrapper, FirstPreparationIsOnTheMainThreadAtTheRateAndAtLeast1024)
+TEST (Wrapper, ALargerBlockPreparesAgainOnTheProcessingThreadAndProcessingCarriesOnWithoutAFade)
 {
-    RecordingHost h;
-    const auto calls = h.recorder->takeCalls();
-
-    ASSERT_EQ (calls.size(), 1u);
-    EXPECT_EQ (calls[0].call, Call::prepare);
-    EXPECT_EQ (calls[0].blockSize, 1024);
-    EXPECT_EQ (calls[0].sampleRate, 48000.0);
-    EXPECT_EQ (calls[0].thread, std::this_thread::get_id());
-    EXPECT_EQ (h.recorder->getBlockSize(), 1024);
-    EXPECT_EQ (h.recorder->getSampleRate(), 48000.0);
-
-    // Blocks up to the prepared size need no new preparation.
-    auto small = noiseBlock (256, 1);
-    auto full = noiseBlock (1024, 2);
-    h.processOnAudioThread ({ &small, &full });
-    for (const auto& c : h.recorder->takeCalls())
-        EXPECT_EQ (c.call, Call::process);
-    EXPECT_EQ (h.host->numPreparations(), 1);
-}
-
-TEST (Wrapper, LargerBlockPreparesAgainOnTheAudioThreadInsideTheCallbackLockWithoutRelease)
-{
-    RecordingHost h;
-    h.recorder->takeCalls();
-
-    auto first = noiseBlock (512, 1);
-    auto larger = noiseBlock (3000, 2);
-    auto between = noiseBlock (2000, 3);
-    h.processOnAudioThread ({ &first, &larger, &between });
-
-    const auto calls = h.recorder->takeCalls();
-    ASSERT_EQ (calls.size(), 4u);
-
-    EXPECT_EQ (calls[0].call, Call::process);
-    EXPECT_EQ (calls[1].call, Call::prepare);
-    EXPECT_EQ (calls[1].blockSize, 3000);
-    EXPECT_EQ (calls[1].sampleRate, 48000.0);
-    EXPECT_EQ (calls[1].thread, h.audioThread);
-    EXPECT_TRUE (calls[1].callbackLockHeld);
-    EXPECT_EQ (calls[2].call, Call::process);
-    EXPECT_EQ (calls[2].blockSize, 3000);
-    EXPECT_EQ (calls[3].call, Call::process); // 2000 is below the largest seen: no preparation
-    EXPECT_EQ (h.recorder->getBlockSize(), 3000);
-
-    for (const auto& c : calls)
+    for (int os = 0; os < 4; ++os)
     {
-        if (c.call == Call::process)
-        {
-            EXPECT_TRUE (c.callbackLockHeld);
-            EXPECT_EQ (c.thread, h.audioThread);
-        }
+        SCOPED_TRACE (os);
+        TestHost host (rate);
+        EngineTest::switchStagesOff (host);
+        host.setParameter ("os", (float) os);
+        EngineTest::passFadeIn (host, 2, rate);
+        const auto notificationsBefore = host.numLatencyNotifications();
+
+        // 3000 samples, more than any block before: the host prepares again for 3000 on the
+        // processing thread, inside the block. The new oversamplers start from silence and the
+        // gains keep where they stood, so the block and the smaller ones after it come out as
+        // if the chain had started with them.
+        const auto input = EngineTest::noise (2, 3000 + 2000 + 3000, 0.5f, 11);
+        juce::AudioBuffer<float> output;
+        std::thread processing ([&] { output = renderInBlocks (host, input, { 3000, 2000, 3000 }); });
+        processing.join();
+
+        EXPECT_EQ (host.preparedBlockSize(), 3000);
+        EXPECT_TRUE (EngineTest::bitIdentical (output, passedThrough (input, os, 3000)));
+
+        // The same choice, so the same latency and nothing new for the host.
+        EXPECT_EQ (host.processor().getLatencySamples(), expectedLatency (os));
+        EXPECT_EQ (host.numLatencyNotifications(), notificationsBefore);
     }
+
+    // The filters start again from silence too: a low band left ringing by the blocks before
+    // gives the larger block its own response alone.
+    TestHost host (rate);
+    keepOnlyABoostedLowBand (host);
+    EngineTest::render (host, EngineTest::noise (2, 1024, 0.8f, 12), 1024);
+
+    const auto input = EngineTest::noise (2, 3000, 0.5f, 13);
+    const auto output = EngineTest::render (host, input, 3000);
+    EXPECT_EQ (host.preparedBlockSize(), 3000);
+    EXPECT_LE (distanceFromAFreshLowBand (host, rate, input, output), 1.0e-6f);
 }
 
-TEST (Wrapper, MainThreadRepreparationReleasesFirstAndKeepsTheLargestBlock)
+TEST (Wrapper, MainThreadRepreparationClearsTheFiltersAndTakesTheNewRateWithoutAFade)
 {
-    RecordingHost h;
-    auto larger = noiseBlock (2048, 1);
-    h.processOnAudioThread ({ &larger });
-    h.recorder->takeCalls();
+    TestHost host (rate);
+    host.setParameter ("os", 3.0f);
+    keepOnlyABoostedLowBand (host);
 
-    h.host->setSampleRate (96000.0);
-    auto calls = h.recorder->takeCalls();
-    ASSERT_EQ (calls.size(), 2u);
-    EXPECT_EQ (calls[0].call, Call::release);
-    EXPECT_EQ (calls[1].call, Call::prepare);
-    EXPECT_EQ (calls[1].sampleRate, 96000.0);
-    EXPECT_EQ (calls[1].blockSize, 2048);
-    EXPECT_EQ (calls[1].thread, std::this_thread::get_id());
+    // A block of 2048 leaves the low band ringing; the host now prepares for 2048.
+    EngineTest::render (host, EngineTest::noise (2, 2048, 0.8f), 2048);
+    ASSERT_EQ (host.preparedBlockSize(), 2048);
 
-    // Released by the host: no second release before the next preparation.
-    h.host->releaseResources();
-    h.host->prepare();
-    calls = h.recorder->takeCalls();
-    ASSERT_EQ (calls.size(), 2u);
-    EXPECT_EQ (calls[0].call, Call::release);
-    EXPECT_EQ (calls[1].call, Call::prepare);
+    // The host moves to 96 kHz: it releases the instance and prepares it again from the main
+    // thread, still for 2048.
+    host.setSampleRate (96000.0);
+    EXPECT_EQ (host.processor().getLatencySamples(), expectedLatency (3));
+    host.setParameter ("os", 0.0f);
+
+    // From cleared states, at the new rate and with the gains where they stood, an impulse
+    // comes out as the band's own impulse response.
+    const auto impulse = EngineTest::makeBuffer (2, 2048, [] (int, int i) { return i == 0 ? 0.001f : 0.0f; });
+    const auto response = EngineTest::render (host, impulse, 2048);
+    EXPECT_LE (distanceFromAFreshLowBand (host, 96000.0, impulse, response), 1.0e-6f);
+
+    // A new target ramps over 20 ms of the new rate: 1920 samples.
+    host.setParameter ("lswitcH power", 0.0f);
+    host.setParameter ("knob14", -6.0f);
+    const auto target = juce::Decibels::decibelsToGain (host.getParameter ("knob14"));
+    const auto ramp = EngineTest::render (host, ones (2048), 2048);
+    EXPECT_GT (ramp.getSample (0, 1918), target);
+    EXPECT_EQ (ramp.getSample (0, 1919), target);
 }
 
-TEST (Wrapper, BypassPassesTheAudioUnchangedWithoutProcessBlock)
+TEST (Wrapper, BypassPassesTheAudioAndLeavesTheProcessorAsItWas)
 {
-    RecordingHost h;
-    // Settings that would change every sample if the chain ran.
-    h.host->setParameter ("knob5", 10.0f);
-    h.host->setParameter ("knob13", 6.0f);
-    h.host->setParameter ("dswitcH power", 1.0f);
-    h.recorder->takeCalls();
+    // Settings that change every sample when the chain runs; "off", so there is no latency.
+    const auto configure = [] (TestHost& host)
+    {
+        host.setParameter ("knob5", 10.0f);
+        host.setParameter ("knob13", 6.0f);
+        host.setParameter ("dswitcH power", 1.0f);
+        host.setParameter ("os", 0.0f);
+    };
 
-    h.host->setBypassed (true);
-    const auto input = noiseBlock (700, 5);
-    auto block = input;
-    h.processOnAudioThread ({ &block });
+    const auto first = EngineTest::noise (2, 500, 0.5f, 3);
+    const auto bypassed = EngineTest::noise (2, 700, 0.5f, 4);
+    const auto after = EngineTest::noise (2, 1024, 0.5f, 5);
 
-    EXPECT_EQ (maxDifference (block, input), 0.0f);
-    auto calls = h.recorder->takeCalls();
-    ASSERT_EQ (calls.size(), 1u);
-    EXPECT_EQ (calls[0].call, Call::processBypassed);
-    EXPECT_TRUE (calls[0].callbackLockHeld);
+    // One instance is bypassed for a block halfway through its fade-in, the other never sees
+    // that block.
+    TestHost host (rate);
+    configure (host);
+    EngineTest::render (host, first, 500);
+    const auto levelBefore = host.processor().outputMeterLeft[1].load();
 
-    h.host->setBypassed (false);
-    block = input;
-    h.processOnAudioThread ({ &block });
-    calls = h.recorder->takeCalls();
-    ASSERT_EQ (calls.size(), 1u);
-    EXPECT_EQ (calls[0].call, Call::process);
-    EXPECT_GT (maxDifference (block, input), 0.01f);
+    host.setBypassed (true);
+    EXPECT_TRUE (EngineTest::bitIdentical (EngineTest::render (host, bypassed, 700), bypassed));
+    EXPECT_EQ (host.processor().outputMeterLeft[1].load(), levelBefore);
+    host.setBypassed (false);
+    const auto output = EngineTest::render (host, after, 1024);
+
+    TestHost reference (rate);
+    configure (reference);
+    EngineTest::render (reference, first, 500);
+    const auto expected = EngineTest::render (reference, after, 1024);
+
+    // The chain picks up where it stopped: ramps, filters and drive as they were.
+    EXPECT_TRUE (EngineTest::bitIdentical (output, expected));
+    EXPECT_GT (EngineTest::maxAbsDifference (output, after), 0.01f);
 }
 
 TEST (Wrapper, RestoredChunkRendersWhatTheSavedInstanceRenders)
@@ -281,7 +235,11 @@ TEST (Wrapper, RestoredChunkRendersWhatTheSavedInstanceRenders)
     TestHost source;
     for (const auto& s : settings)
         source.setParameter (s.id, s.value);
-    letTheTreeCatchUp (source.processor(), "os", 2.0f);
+
+    // The framework copies the values into the tree on its timer.
+    auto& sourceTree = source.processor().getValueTreeState().state;
+    ASSERT_TRUE (MessageLoop::runUntil (
+        [&] { return sourceTree.getChildWithProperty ("id", "os").getProperty ("value").equals (2.0f); }));
 
     const auto chunk = source.saveState();
     ASSERT_GT (chunk.getSize(), 0u);
@@ -293,7 +251,7 @@ TEST (Wrapper, RestoredChunkRendersWhatTheSavedInstanceRenders)
         EXPECT_NEAR (restored.getParameter (s.id), source.getParameter (s.id), 1.0e-5f) << s.id;
 
     // Both instances, fresh from their first preparation, render the same blocks identically.
-    const auto input = noiseBlock (4096, 9);
+    const auto input = EngineTest::noise (2, 4096, 0.5f, 9);
     auto a = input;
     auto b = input;
     for (int start = 0; start < input.getNumSamples(); start += 512)
@@ -304,8 +262,8 @@ TEST (Wrapper, RestoredChunkRendersWhatTheSavedInstanceRenders)
         restored.process (blockB);
     }
 
-    EXPECT_EQ (maxDifference (a, b), 0.0f);
-    EXPECT_GT (maxDifference (a, input), 0.01f);
+    EXPECT_EQ (EngineTest::maxAbsDifference (a, b), 0.0f);
+    EXPECT_GT (EngineTest::maxAbsDifference (a, input), 0.01f);
     EXPECT_EQ (restored.processor().getLatencySamples(), source.processor().getLatencySamples());
     EXPECT_GT (restored.processor().getLatencySamples(), 0);
 

@@ -85,17 +85,6 @@ namespace
         const auto h = strip.getHeight() / frames;
         return strip.getClippedImage ({ 0, index * h, strip.getWidth(), h });
     }
-
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds().getWidth() != b.getBounds().getWidth() || a.getHeight() != b.getHeight())
-            return false;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
-                    return false;
-        return true;
-    }
 }
 
 TEST (ResourceTable, ListsEveryFileOnceWithItsOriginalName)
@@ -258,19 +247,113 @@ TEST (ResourceTable, BackgroundIsOpaqueAndOverlaysAreTransparentSomewhere)
     }
 }
 
-TEST (ResourceTable, AnimatedImagesChangeFromFirstToLastFrame)
+namespace
 {
-    for (const auto& e : resourceTable)
+    // What a frame of a 64 x 64 knob strip shows: the near-white pixels on its ring track (the lit
+    // arc), left of the knob's centre, on its centre column or right of it, and those of the pointer
+    // well inside the ring.
+    struct KnobFrameLight
     {
-        if (isFont (e) || e.frames < 2)
+        int left = 0, centre = 0, right = 0, pointer = 0;
+
+        int arc() const { return left + centre + right; }
+    };
+
+    KnobFrameLight lightOf (const juce::Image& strip, int frame)
+    {
+        KnobFrameLight light;
+
+        for (int y = 0; y < 64; ++y)
+        {
+            for (int x = 0; x < 64; ++x)
+            {
+                const auto c = strip.getPixelAt (x, frame * 64 + y);
+                if (c.getAlpha() < 200 || c.getRed() < 200 || c.getGreen() < 200 || c.getBlue() < 180)
+                    continue;
+
+                const auto r = std::hypot ((float) x + 0.5f - 32.0f, (float) y + 0.5f - 32.0f);
+                if (r > 23.0f && r < 30.0f)
+                    ++(x < 31 ? light.left : x > 32 ? light.right : light.centre);
+                else if (r > 6.0f && r < 18.0f)
+                    ++light.pointer;
+            }
+        }
+
+        return light;
+    }
+
+    juce::Image decodedStrip (const char* resourceName)
+    {
+        const auto bytes = resourceBytes (resourceName);
+        return juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+    }
+} // namespace
+
+TEST (ResourceTable, PlainAndReversedKnobStripsLightTheirArcFromOppositeEnds)
+{
+    const auto plain = decodedStrip ("knob_png");
+    const auto reversed = decodedStrip ("knob_reverse_png");
+    ASSERT_EQ (plain.getHeight(), 60 * 64);
+    ASSERT_EQ (reversed.getHeight(), 60 * 64);
+
+    // The plain strip's arc grows from nothing at the lower left, the reversed one's shrinks
+    // towards the lower right until nothing is lit; every frame shows its pointer.
+    for (int k = 0; k < 60; ++k)
+    {
+        SCOPED_TRACE (k);
+        EXPECT_GT (lightOf (plain, k).pointer, 0);
+        EXPECT_GT (lightOf (reversed, k).pointer, 0);
+
+        if (k > 0)
+        {
+            EXPECT_GT (lightOf (plain, k).arc(), lightOf (plain, k - 1).arc());
+            EXPECT_LT (lightOf (reversed, k).arc(), lightOf (reversed, k - 1).arc());
+        }
+    }
+
+    EXPECT_EQ (lightOf (plain, 0).arc(), 0);
+    EXPECT_EQ (lightOf (plain, 29).right, 0);
+    EXPECT_EQ (lightOf (reversed, 30).left, 0);
+    EXPECT_EQ (lightOf (reversed, 59).arc(), 0);
+
+    // The whole sweep, evenly either side of the centre.
+    const auto whole = lightOf (plain, 59);
+    EXPECT_GT (whole.left, 0);
+    EXPECT_NEAR (whole.left, whole.right, 2);
+    EXPECT_EQ (lightOf (reversed, 0).arc(), whole.arc());
+}
+
+TEST (ResourceTable, BidirectionalKnobStripLightsEachHalfFromTheTopCentre)
+{
+    const auto strip = decodedStrip ("knob_bidirectional_png");
+    const auto whole = lightOf (decodedStrip ("knob_png"), 59);
+    ASSERT_EQ (strip.getHeight(), 130 * 64);
+
+    // Frames 0 and 65 show the pointer alone.
+    for (const auto k : { 0, 65 })
+    {
+        SCOPED_TRACE (k);
+        EXPECT_EQ (lightOf (strip, k).arc(), 0);
+        EXPECT_GT (lightOf (strip, k).pointer, 0);
+    }
+
+    // Frames 1 to 64 light more of the left half at each frame, 66 to 129 more of the right.
+    for (int k = 1; k < 130; ++k)
+    {
+        if (k == 65)
             continue;
 
-        SCOPED_TRACE (e.resourceName);
-        const auto bytes = resourceBytes (e.resourceName);
-        const auto image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
-        ASSERT_TRUE (image.isValid());
-        EXPECT_FALSE (samePixels (frameOf (image, e.frames, 0), frameOf (image, e.frames, e.frames - 1)));
+        SCOPED_TRACE (k);
+        const auto light = lightOf (strip, k);
+        EXPECT_EQ (k < 65 ? light.right : light.left, 0);
+        EXPECT_GT (light.arc(), lightOf (strip, k - 1).arc());
     }
+
+    // Frame 64 lights the whole left half and frame 128, the last one the knob draws, 63 of the
+    // 64 steps of the right half.
+    EXPECT_NEAR (lightOf (strip, 64).left, whole.left, 2);
+    EXPECT_GE (lightOf (strip, 128).right, whole.right * 95 / 100);
+    EXPECT_LT (lightOf (strip, 128).right, lightOf (strip, 129).right);
 }
 
 // Turning a knob moves only its pointer: everything outside the pointer's reach (the shadow and

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
-// Points HOME (and the XDG folders JUCE reads) at a new temporary folder for its lifetime,
-// so that nothing a test writes lands in the real home folder. Restores and removes on exit.
+// Points HOME (and the XDG folders JUCE reads) at a new temporary folder for its lifetime, and
+// TMPDIR at a folder inside it, so that nothing a test or a tool it starts writes lands in the
+// real home folder or stays behind in the machine's temporary folder. Restores and removes on exit.
 class TemporaryHome
 {
 public:
@@ -14,6 +16,5 @@ public:
 
 private:
     std::string folder;
-    std::string previousHome;
-    bool hadHome = false;
+    std::optional<std::string> previousHome, previousTemporaryFolder;
 };
