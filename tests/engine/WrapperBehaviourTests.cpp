@@ -59,14 +59,16 @@ namespace
     float distanceFromAFreshLowBand (TestHost& host, double sampleRate, const juce::AudioBuffer<float>& input,
                                      const juce::AudioBuffer<float>& output)
     {
-        juce::dsp::IIR::Filter<float> fresh (juce::dsp::IIR::Coefficients<float>::makePeakFilter (
+        juce::dsp::IIR::Filter<double> fresh (juce::dsp::IIR::Coefficients<double>::makePeakFilter (
             sampleRate, host.getParameter ("knob1"), host.getParameter ("knob9"),
-            juce::Decibels::decibelsToGain (host.getParameter ("knob5"))));
+            juce::Decibels::decibelsToGain ((double) host.getParameter ("knob5"))));
 
         float worst = 0.0f;
         for (int i = 0; i < input.getNumSamples(); ++i)
-            worst =
-                juce::jmax (worst, std::abs (output.getSample (0, i) - fresh.processSample (input.getSample (0, i))));
+        {
+            const auto expected = (float) fresh.processSample ((double) input.getSample (0, i));
+            worst = juce::jmax (worst, std::abs (output.getSample (0, i) - expected));
+        }
         return worst;
     }
 
@@ -181,7 +183,7 @@ TEST (Wrapper, MainThreadRepreparationClearsTheFiltersAndTakesTheNewRateWithoutA
     EXPECT_EQ (ramp.getSample (0, 1919), target);
 }
 
-TEST (Wrapper, BypassPassesTheAudioAndLeavesTheProcessorAsItWas)
+TEST (Wrapper, BypassPassesTheAudioAndProcessingResumesWithTheGainsAsTheyWereAndClearedFilters)
 {
     // Settings that change every sample when the chain runs; "off", so there is no latency.
     const auto configure = [] (TestHost& host)
@@ -212,9 +214,11 @@ TEST (Wrapper, BypassPassesTheAudioAndLeavesTheProcessorAsItWas)
     TestHost reference (rate);
     configure (reference);
     EngineTest::render (reference, first, 500);
+    reference.processor().releaseResources(); // clears the filters and nothing else
     const auto expected = EngineTest::render (reference, after, 1024);
 
-    // The chain picks up where it stopped: ramps, filters and drive as they were.
+    // The gain ramps pick up where they stopped; the filters start from silence, so nothing
+    // they held from before the bypass plays.
     EXPECT_TRUE (EngineTest::bitIdentical (output, expected));
     EXPECT_GT (EngineTest::maxAbsDifference (output, after), 0.01f);
 }
