@@ -1,6 +1,8 @@
-// Opening the editor as a host does (createEditorIfNeeded) and laying it out at the default size,
-// then painting one frame into an off-screen image; closing is not timed. Figures per opening,
-// in milliseconds: construct (with the layout), paint, and their sum as the time.
+// Opening the editor as a host does (createEditorIfNeeded), which lays it out, then painting one
+// frame into an off-screen image; closing is not timed. Figures per opening, in milliseconds:
+// construct (with the layout), paint, and their sum as the time. The editor keeps its size in a
+// temporary settings file of the benchmark's own, never in the machine's, so it opens at the
+// default size.
 //
 //   editor/firstOpen        the first opening of a process, each sample in a fresh process
 //   editor/laterOpen        the same instance opened again
@@ -23,13 +25,40 @@
 #include <vector>
 
 #include "BinaryData.h"
+#include "editor/GuipluginAudioProcessorEditor.h"
 
 namespace
 {
     using Clock = std::chrono::steady_clock;
 
-    constexpr int defaultWidth = 960;
-    constexpr int defaultHeight = 540;
+    // While this lives, editors keep their size in a settings file in a folder of its own inside
+    // the benchmark's temporary home. The file exists from the start, as on a machine where an
+    // editor has opened before, and holds no size.
+    class TemporaryEditorSettings
+    {
+    public:
+        TemporaryEditorSettings()
+        {
+            auto options = editorSettingsOptions();
+
+            // An absolute folder name replaces the all-users and the per-user folder alike.
+            options.folderName = folder.getFullPathName();
+            GuipluginAudioProcessorEditor::useSettingsOptions (options);
+            juce::PropertiesFile (options).save();
+        }
+
+        ~TemporaryEditorSettings()
+        {
+            GuipluginAudioProcessorEditor::useSettingsOptions (std::nullopt);
+            folder.deleteRecursively();
+        }
+
+    private:
+        const juce::File folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                      .getNonexistentChildFile ("editor-settings", {}, false);
+
+        JUCE_DECLARE_NON_COPYABLE (TemporaryEditorSettings)
+    };
 
     double millisecondsSince (Clock::time_point start)
     {
@@ -50,12 +79,6 @@ namespace
 
         auto start = Clock::now();
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-
-        // Laid out at the size an editor opens with when nothing is stored, whatever size the
-        // machine's settings file opened it at; that size is put back before closing, so the
-        // file keeps what it held.
-        const auto openedAt = editor->getBounds();
-        editor->setSize (defaultWidth, defaultHeight);
         opening.construct = millisecondsSince (start);
 
         start = Clock::now();
@@ -66,7 +89,6 @@ namespace
         opening.width = editor->getWidth();
         opening.height = editor->getHeight();
 
-        editor->setBounds (openedAt);
         processor.editorBeingDeleted (editor.get());
         editor.reset();
         return opening;
@@ -167,6 +189,7 @@ namespace
     // before each opening when afterCacheDrop is set.
     void reopen (benchmark::State& state, bool afterCacheDrop)
     {
+        const TemporaryEditorSettings settings;
         auto processor = makeProcessor();
         openPaintAndClose (*processor);
         Totals totals;
@@ -190,6 +213,7 @@ namespace
 
     void otherInstance (benchmark::State& state)
     {
+        const TemporaryEditorSettings settings;
         openPaintAndClose (*makeProcessor());
         Totals totals;
 
@@ -228,6 +252,7 @@ void registerEditorOpenBenchmarks()
 
 int runEditorFirstOpen()
 {
+    const TemporaryEditorSettings settings;
     auto processor = makeProcessor();
     const auto opening = openPaintAndClose (*processor);
     std::printf ("construct %.3f paint %.3f size %dx%d\n", opening.construct, opening.paint, opening.width,

@@ -9,52 +9,24 @@
 
 #include <benchmark/benchmark.h>
 
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "CraftedStates.h"
 #include "engine/GuipluginAudioProcessor.h"
 
 namespace
 {
-    // Writes the value-tree stream piece by piece, so that its counts can lie.
-    class Bytes
-    {
-    public:
-        Bytes& text (const char* utf8)
-        {
-            out.writeString (juce::String::fromUTF8 (utf8));
-            return *this;
-        }
-        Bytes& count (int value)
-        {
-            out.writeCompressedInt (value);
-            return *this;
-        }
-        Bytes& raw (std::initializer_list<int> values)
-        {
-            for (auto b : values)
-                out.writeByte ((char) b);
-            return *this;
-        }
-        Bytes& tree (const juce::ValueTree& t)
-        {
-            t.writeToStream (out);
-            return *this;
-        }
-        juce::MemoryBlock block() const { return out.getMemoryBlock(); }
+    using namespace CraftedStates;
 
-    private:
-        juce::MemoryOutputStream out;
-    };
+    // Makes a case's data; gets the state of the processor whose restores are measured.
+    using Maker = juce::MemoryBlock (*) (const juce::ValueTree& processorState);
 
     // A processor with every parameter away from its default and the values in its tree.
     std::unique_ptr<GuipluginAudioProcessor> makeProcessor()
@@ -74,80 +46,12 @@ namespace
         return block;
     }
 
-    juce::MemoryBlock withValue (juce::AudioProcessorValueTreeState& tree, const char* id, const juce::var& value)
-    {
-        auto copy = tree.copyState();
-        copy.getChildWithProperty ("id", id).setProperty ("value", value, nullptr);
-        return Bytes().tree (copy).block();
-    }
-
-    juce::MemoryBlock nestedChildren (int levels)
-    {
-        Bytes b;
-        b.text ("Rovurod3").count (0).count (levels > 1 ? 1 : 0);
-        for (int level = 2; level <= levels; ++level)
-            b.text ("a").count (0).count (level < levels ? 1 : 0);
-        return b.block();
-    }
-
-    juce::MemoryBlock nestedLists (int levels)
-    {
-        Bytes b;
-        b.text ("Rovurod3").count (1).text ("deep");
-        for (int i = 0; i < levels; ++i)
-            b.raw ({ 1, 1, 7, 1, 1 });
-        return b.raw ({ 0 }).count (0).block();
-    }
-
-    juce::MemoryBlock propertyCount (int claimed)
-    {
-        return Bytes().text ("Rovurod3").count (claimed).block();
-    }
-
-    juce::MemoryBlock listCount (int claimed)
-    {
-        return Bytes().text ("Rovurod3").count (1).text ("list").count (1).raw ({ 7 }).count (claimed).block();
-    }
-
-    juce::MemoryBlock childCount (int claimed)
-    {
-        return Bytes().text ("Rovurod3").count (0).count (claimed).block();
-    }
-
-    juce::MemoryBlock pngFile()
-    {
-        juce::Image image (juce::Image::ARGB, 8, 8, true);
-        juce::MemoryOutputStream out;
-        juce::PNGImageFormat().writeImageToStream (image, out);
-        return out.getMemoryBlock();
-    }
-
-    juce::MemoryBlock wavFile()
-    {
-        auto* out = new juce::MemoryOutputStream();
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            juce::WavAudioFormat().createWriterFor (out, 44100.0, 2, 16, {}, 0));
-        juce::AudioBuffer<float> sound (2, 64);
-        sound.clear();
-        writer->writeFromAudioSampleBuffer (sound, 0, 64);
-        writer->flush();
-        return out->getMemoryBlock();
-    }
-
-    juce::MemoryBlock otherPluginState (juce::AudioProcessorValueTreeState& tree)
-    {
-        auto copy = tree.copyState();
-        juce::ValueTree other ("PARAMETERS");
-        other.copyPropertiesAndChildrenFrom (copy, nullptr);
-        return Bytes().tree (other).block();
-    }
-
     // Restores the same bytes over and over; a refused case leaves the state as it was, so every
     // iteration does the same work.
-    void restoreCase (benchmark::State& state, juce::MemoryBlock (*make) (juce::AudioProcessorValueTreeState&))
+    void restoreCase (benchmark::State& state, Maker make)
     {
         auto processor = makeProcessor();
-        const auto data = make (processor->getValueTreeState());
+        const auto data = make (processor->getValueTreeState().copyState());
         const auto before = processor->getValueTreeState().state;
 
         for (auto _ : state)
@@ -249,29 +153,27 @@ namespace
         restoreBatch (state, inputs, *processor);
     }
 
-    using Maker = juce::MemoryBlock (*) (juce::AudioProcessorValueTreeState&);
-
     const struct
     {
         const char* name;
         Maker make;
     } craftedCases[] {
-        { "propertyCount0x7fffffff", [] (juce::AudioProcessorValueTreeState&) { return propertyCount (0x7fffffff); } },
-        { "listCount0x7fffffff", [] (juce::AudioProcessorValueTreeState&) { return listCount (0x7fffffff); } },
-        { "childCount1.2e9", [] (juce::AudioProcessorValueTreeState&) { return childCount (1200000000); } },
-        { "nestedChildren200000", [] (juce::AudioProcessorValueTreeState&) { return nestedChildren (200000); } },
-        { "nestedLists200000", [] (juce::AudioProcessorValueTreeState&) { return nestedLists (200000); } },
+        { "propertyCount0x7fffffff", [] (const juce::ValueTree&) { return propertyCount (0x7fffffff); } },
+        { "listCount0x7fffffff", [] (const juce::ValueTree&) { return listCount (0x7fffffff); } },
+        { "childCount1.2e9", [] (const juce::ValueTree&) { return childCount (1200000000); } },
+        { "nestedChildren200000", [] (const juce::ValueTree&) { return nestedChildren (200000); } },
+        { "nestedLists200000", [] (const juce::ValueTree&) { return nestedListsIgnoringSizes (200000); } },
         { "truncatedCount",
-          [] (juce::AudioProcessorValueTreeState&) {
+          [] (const juce::ValueTree&) {
               return Bytes().text ("Rovurod3").raw ({ 4, 0xff, 0xff }).block();
           } },
-        { "png", [] (juce::AudioProcessorValueTreeState&) { return pngFile(); } },
-        { "wav", [] (juce::AudioProcessorValueTreeState&) { return wavFile(); } },
+        { "png", [] (const juce::ValueTree&) { return pngFile(); } },
+        { "wav", [] (const juce::ValueTree&) { return wavFile(); } },
         { "otherPlugin", otherPluginState },
-        { "nanValue", [] (juce::AudioProcessorValueTreeState& t)
-          { return withValue (t, "knob2", std::numeric_limits<double>::quiet_NaN()); } },
-        { "infValue", [] (juce::AudioProcessorValueTreeState& t)
-          { return withValue (t, "knob3", std::numeric_limits<double>::infinity()); } },
+        { "nanValue",
+          [] (const juce::ValueTree& t) { return withValue (t, "knob2", std::numeric_limits<double>::quiet_NaN()); } },
+        { "infValue",
+          [] (const juce::ValueTree& t) { return withValue (t, "knob3", std::numeric_limits<double>::infinity()); } },
     };
 
     [[maybe_unused]] const int registered = []
@@ -280,25 +182,26 @@ namespace
             benchmark::RegisterBenchmark ((std::string ("state/crafted/") + c.name).c_str(), restoreCase, c.make);
 
         benchmark::RegisterBenchmark ("state/valid", restoreCase,
-                                      [] (juce::AudioProcessorValueTreeState& t)
-                                      { return withValue (t, "knob2", 700.0); });
+                                      [] (const juce::ValueTree& t) { return withValue (t, "knob2", 700.0); });
 
-        benchmark::RegisterBenchmark ("state/scaled/propertyCount", restoreScaled, propertyCount)
-            ->RangeMultiplier (16)
-            ->Range (1 << 12, 1 << 20)
-            ->Unit (benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark ("state/scaled/listCount", restoreScaled, listCount)
-            ->RangeMultiplier (16)
-            ->Range (1 << 12, 1 << 20)
-            ->Unit (benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark ("state/scaled/childCount", restoreScaled, childCount)
-            ->RangeMultiplier (16)
-            ->Range (1 << 12, 1 << 20)
-            ->Unit (benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark ("state/scaled/nestedChildren", restoreScaled, nestedChildren)
-            ->RangeMultiplier (8)
-            ->Range (1 << 6, 1 << 12)
-            ->Unit (benchmark::kMicrosecond);
+        // Claimed counts in steps from the smallest to the largest.
+        const struct
+        {
+            const char* name;
+            juce::MemoryBlock (*make) (int claimed);
+            int step, smallest, largest;
+        } scaledCases[] {
+            { "propertyCount", propertyCount, 16, 1 << 12, 1 << 20 },
+            { "listCount", listCount, 16, 1 << 12, 1 << 20 },
+            { "childCount", childCount, 16, 1 << 12, 1 << 20 },
+            { "nestedChildren", nestedChildren, 8, 1 << 6, 1 << 12 },
+        };
+
+        for (const auto& c : scaledCases)
+            benchmark::RegisterBenchmark ((std::string ("state/scaled/") + c.name).c_str(), restoreScaled, c.make)
+                ->RangeMultiplier (c.step)
+                ->Range (c.smallest, c.largest)
+                ->Unit (benchmark::kMicrosecond);
 
         benchmark::RegisterBenchmark ("state/fuzzBatch", fuzzBatch)->Unit (benchmark::kMicrosecond);
         benchmark::RegisterBenchmark ("state/randomBlobs", randomBlobs)->Unit (benchmark::kMicrosecond);

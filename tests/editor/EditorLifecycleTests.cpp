@@ -71,10 +71,14 @@ TEST_F (EditorTest, OpeningResizingAndClosingManyTimesLeavesNothingBehind)
     GTEST_SKIP() << "the framework counts live objects only when it checks for leaks";
 #endif
 
-    // One round first, so that the image cache holds what every editor shares.
-    openEditor();
+    // One round first, painted, so that the image cache holds every image an editor draws: the
+    // background is taken only at the first paint, and may be decoding on another thread until then.
+    {
+        auto& ed = openEditor();
+        ed.createComponentSnapshot (ed.getLocalBounds());
+    }
     closeEditor();
-    runMessageLoop (50);
+    MessageLoop::deliverPendingMessages();
 
     const auto before = LiveCounts::now();
     const int widths[] = { 480, 2880, 1000, 1920, 733 };
@@ -100,7 +104,7 @@ TEST_F (EditorTest, OpeningResizingAndClosingManyTimesLeavesNothingBehind)
         closeEditor();
     }
 
-    runMessageLoop (300); // fades that were running finish
+    MessageLoop::deliverPendingMessages(); // what the closed editors left posted arrives
     const auto after = LiveCounts::now();
 
     EXPECT_EQ (after.editors, before.editors);

@@ -75,6 +75,15 @@ namespace EngineTest
         render (host, silence, blockSize);
     }
 
+    // Every stage off at an oversampling choice (0 for 1x up to 3 for 8x), the fade-in after
+    // the first preparation passed: the chain passes stereo audio through the oversamplers alone.
+    inline void switchStagesOffPastTheFadeIn (TestHost& host, double rate, int oversamplingChoice)
+    {
+        switchStagesOff (host);
+        host.setParameter ("os", (float) oversamplingChoice);
+        passFadeIn (host, 2, rate);
+    }
+
     inline float maxAbsDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
     {
         float worst = 0.0f;

@@ -266,9 +266,7 @@ TEST_P (FilterResponse, MatchesTheAnalyticMagnitudeAtTheProcessingRate)
     constexpr double toleranceDb = 0.001;
 
     TestHost host (rate);
-    EngineTest::switchStagesOff (host);
-    host.setParameter ("os", (float) oversampling);
-    EngineTest::passFadeIn (host, 2, rate);
+    EngineTest::switchStagesOffPastTheFadeIn (host, rate, oversampling);
 
     juce::int64 position = 0;
 

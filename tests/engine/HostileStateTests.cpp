@@ -5,19 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_gui_basics/juce_gui_basics.h>
-
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "CraftedStates.h"
 #include "ScopedAllocationCount.h"
+#include "StateTestSupport.h"
 #include "engine/GuipluginAudioProcessor.h"
 #include "engine/StateStreamValidator.h"
 #include "presets/PresetBox.h"
 #include "presets/ProcessorPresetManager.h"
+#include "support/MessageLoop.h"
 #include "support/TestHost.h"
 
 namespace
@@ -29,107 +29,17 @@ namespace
     constexpr std::size_t largestAllowedAllocation = 4096;
     constexpr long mostAllowedAllocations = 2000;
 
-    // Plain text, not juce::Identifier: a global with a destructor takes a slot in the C library's
-    // exit-function list, whose next block the allocation tests would then see being allocated
-    // inside their counted first block.
-    constexpr const char* nameProperty = "Current_Selected_Preset";
-    constexpr const char* flagProperty = "Preset_Has_Been_Modified";
-
-    struct Setting
-    {
-        const char* id;
-        float value;
-    };
-
-    // Every parameter away from its default.
-    const Setting changed[] {
-        { "knob13", -6.5f },
-        { "knob14", 3.2f },
-        { "knob15", 42.5f },
-        { "knob1", 120.0f },
-        { "knob2", 640.0f },
-        { "knob3", 4200.0f },
-        { "knob4", 12000.0f },
-        { "knob5", -4.0f },
-        { "knob6", 7.5f },
-        { "knob7", -9.9f },
-        { "knob8", 2.2f },
-        { "knob9", 1.234f },
-        { "knob10", 0.5f },
-        { "knob11", 1.999f },
-        { "knob12", 77.0f },
-        { "knob16", 1.73f },
-        { "poweR power", 0.0f },
-        { "driveType power", 1.0f },
-        { "prePost power", 0.0f },
-        { "dswitcH power", 1.0f },
-        { "lcutswitcH power", 1.0f },
-        { "lswitcH power", 0.0f },
-        { "mswitcH power", 0.0f },
-        { "hswitcH power", 0.0f },
-        { "aswitcH power", 0.0f },
-        { "os", 3.0f },
-    };
+    using namespace CraftedStates;
 
     // Every parameter changed, the values in the tree, and a preset name and flag that no
     // restore of a crafted case could produce by accident.
     void prepareState (TestHost& host)
     {
-        for (const auto& s : changed)
-            host.setParameter (s.id, s.value);
+        StateTest::applyChanged (host);
 
         auto& tree = host.processor().getValueTreeState();
-        tree.copyState();
         tree.state.setProperty (nameProperty, "Before The Attack", nullptr);
         tree.state.setProperty (flagProperty, true, nullptr);
-    }
-
-    //==============================================================================
-    // Writes the framework's value-tree stream piece by piece, so that its counts can lie.
-    class Bytes
-    {
-    public:
-        Bytes& text (const char* utf8)
-        {
-            out.writeString (juce::String::fromUTF8 (utf8));
-            return *this;
-        }
-        Bytes& count (int value)
-        {
-            out.writeCompressedInt (value);
-            return *this;
-        }
-        Bytes& raw (std::initializer_list<int> values)
-        {
-            for (auto b : values)
-                out.writeByte ((char) b);
-            return *this;
-        }
-        Bytes& raw (const juce::MemoryBlock& block)
-        {
-            out.write (block.getData(), block.getSize());
-            return *this;
-        }
-        Bytes& value (const juce::var& v)
-        {
-            v.writeToStream (out);
-            return *this;
-        }
-        Bytes& tree (const juce::ValueTree& t)
-        {
-            t.writeToStream (out);
-            return *this;
-        }
-
-        juce::MemoryBlock block() const { return out.getMemoryBlock(); }
-
-    private:
-        juce::MemoryOutputStream out;
-    };
-
-    juce::MemoryBlock streamOf (const juce::ValueTree& tree)
-    {
-        return Bytes().tree (tree).block();
     }
 
     juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
@@ -137,14 +47,6 @@ namespace
         juce::MemoryBlock block;
         processor.getStateInformation (block);
         return block;
-    }
-
-    // The state tree with one parameter child's "value" replaced.
-    juce::MemoryBlock withValue (const juce::ValueTree& state, const char* id, const juce::var& value)
-    {
-        auto copy = state.createCopy();
-        copy.getChildWithProperty ("id", id).setProperty ("value", value, nullptr);
-        return streamOf (copy);
     }
 
     // The bytes with count bytes at offset replaced by others.
@@ -169,92 +71,6 @@ namespace
         return at == std::string::npos ? 0 : at;
     }
 
-    // A root of the state's type and a chain of single children below it: levels in all.
-    juce::MemoryBlock nestedChildren (int levels)
-    {
-        Bytes b;
-        b.text ("Rovurod3").count (0).count (levels > 1 ? 1 : 0);
-        for (int level = 2; level <= levels; ++level)
-            b.text ("a").count (0).count (level < levels ? 1 : 0);
-        return b.block();
-    }
-
-    // A root of the state's type with one property holding a list in a list ... (listLevels
-    // lists, the innermost holding one void value), each list's size exactly its content as the
-    // writer makes it. The root counts as a level, so the levels in all are listLevels + 1.
-    juce::MemoryBlock nestedLists (int listLevels)
-    {
-        // From the inside out: each level is its size, the list marker, a count of 1, the inner.
-        std::vector<juce::MemoryBlock> prefixes;
-        size_t innerSize = 1; // the void value
-
-        for (int i = 0; i < listLevels; ++i)
-        {
-            juce::MemoryOutputStream head;
-            const auto payload = 2 + innerSize; // count of 1 (two bytes), then the inner value
-            head.writeCompressedInt ((int) (1 + payload));
-            head.writeByte (7);
-            head.writeCompressedInt (1);
-            prefixes.push_back (head.getMemoryBlock());
-            innerSize += prefixes.back().getSize();
-        }
-
-        Bytes b;
-        b.text ("Rovurod3").count (1).text ("deep");
-        for (auto it = prefixes.rbegin(); it != prefixes.rend(); ++it)
-            b.raw (*it);
-        return b.raw ({ 0 }).count (0).block();
-    }
-
-    // The same lists, sized as the reader ignores sizes (each claims one byte): refused at the
-    // first list, but the reader of old would have recursed through every level.
-    juce::MemoryBlock nestedListsIgnoringSizes (int listLevels)
-    {
-        Bytes b;
-        b.text ("Rovurod3").count (1).text ("deep");
-        for (int i = 0; i < listLevels; ++i)
-            b.raw ({ 1, 1, 7, 1, 1 });
-        return b.raw ({ 0 }).count (0).block();
-    }
-
-    juce::MemoryBlock pngFile()
-    {
-        juce::Image image (juce::Image::ARGB, 8, 8, true);
-        image.setPixelAt (3, 4, juce::Colours::orange);
-        juce::MemoryOutputStream out;
-        juce::PNGImageFormat().writeImageToStream (image, out);
-        return out.getMemoryBlock();
-    }
-
-    juce::MemoryBlock wavFile()
-    {
-        auto* out = new juce::MemoryOutputStream();
-        juce::MemoryBlock result;
-        {
-            std::unique_ptr<juce::AudioFormatWriter> writer (
-                juce::WavAudioFormat().createWriterFor (out, 44100.0, 2, 16, {}, 0));
-            juce::AudioBuffer<float> sound (2, 64);
-            for (int i = 0; i < 64; ++i)
-                sound.setSample (i % 2, i, 0.25f * std::sin (0.3f * (float) i));
-            writer->writeFromAudioSampleBuffer (sound, 0, 64);
-            writer->flush();
-            result = out->getMemoryBlock();
-        }
-        return result;
-    }
-
-    // What another plug-in built on the same framework stores: a tree of its own type with
-    // parameter children, here even with this plug-in's IDs and preset property names.
-    juce::MemoryBlock otherPluginState()
-    {
-        juce::ValueTree tree ("PARAMETERS");
-        tree.setProperty (nameProperty, "Theirs", nullptr);
-        tree.setProperty (flagProperty, false, nullptr);
-        for (const auto& s : changed)
-            tree.appendChild (juce::ValueTree ("PARAM", { { "id", s.id }, { "value", 0.0 } }), nullptr);
-        return streamOf (tree);
-    }
-
     juce::MemoryBlock randomBytes (juce::int64 seed, int size)
     {
         juce::Random random (seed);
@@ -276,15 +92,8 @@ namespace
         std::vector<Case> cases;
 
         // The counts of the issue.
-        cases.push_back ({ "property count 0x7fffffff (14 bytes)",
-                           Bytes().text ("Rovurod3").raw ({ 0x04, 0xff, 0xff, 0xff, 0x7f }).block() });
-        cases.push_back ({ "list property claiming 0x7fffffff entries", Bytes()
-                                                                            .text ("Rovurod3")
-                                                                            .count (1)
-                                                                            .text ("list")
-                                                                            .count (1)
-                                                                            .raw ({ 7, 0x04, 0xff, 0xff, 0xff, 0x7f })
-                                                                            .block() });
+        cases.push_back ({ "property count 0x7fffffff (14 bytes)", propertyCount (0x7fffffff) });
+        cases.push_back ({ "list property claiming 0x7fffffff entries", listCount (0x7fffffff) });
         cases.push_back ({ "list property claiming 0x7fffffff entries, sized for its count",
                            Bytes()
                                .text ("Rovurod3")
@@ -294,7 +103,7 @@ namespace
                                .raw ({ 7, 0x04, 0xff, 0xff, 0xff, 0x7f })
                                .count (0)
                                .block() });
-        cases.push_back ({ "child count 1.2e9", Bytes().text ("Rovurod3").count (0).count (1200000000).block() });
+        cases.push_back ({ "child count 1.2e9", childCount (1200000000) });
         cases.push_back ({ "real state with its child count raised to 0x7fffffff",
                            spliced (real, offsetOf (real, "PARAM") - 2, 2, { 0x04, 0xff, 0xff, 0xff, 0x7f }) });
         cases.push_back ({ "real state with a parameter's property count raised",
@@ -345,7 +154,7 @@ namespace
         // Foreign files.
         cases.push_back ({ "PNG image", pngFile() });
         cases.push_back ({ "RIFF/WAV file", wavFile() });
-        cases.push_back ({ "another plug-in's valid state", otherPluginState() });
+        cases.push_back ({ "another plug-in's valid state", otherPluginState (state) });
         cases.push_back ({ "a tree of another type with this state's content",
                            spliced (real, 0, 8, { 'R', 'o', 'v', 'u', 'r', 'o', 'd', '2' }) });
         for (int i = 0; i < 12; ++i)
@@ -631,7 +440,7 @@ TEST_F (HostileState, HostilePresetFilesChangeNothing)
         { "Huge Count", Bytes().text ("Rovurod3").raw ({ 0x04, 0xff, 0xff, 0xff, 0x7f }).block() },
         { "Not A Number", withValue (state, "knob2", std::nan ("")) },
         { "Picture", pngFile() },
-        { "Other Plugin", otherPluginState() },
+        { "Other Plugin", otherPluginState (state) },
     };
 
     for (const auto& f : files)
@@ -641,7 +450,7 @@ TEST_F (HostileState, HostilePresetFilesChangeNothing)
     {
         PresetBox box (manager);
         box.refreshPresetList();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        MessageLoop::deliverPendingMessages();
 
         for (const auto& f : files)
         {
@@ -657,7 +466,7 @@ TEST_F (HostileState, HostilePresetFilesChangeNothing)
             EXPECT_EQ (before.differencesTo (processor()), juce::String());
 
             box.setSelectedItemIndex (index, juce::sendNotificationSync);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            MessageLoop::deliverPendingMessages();
             EXPECT_EQ (before.differencesTo (processor()), juce::String());
             EXPECT_EQ (processor().getValueTreeState().state.getProperty (nameProperty).toString(),
                        "Before The Attack");

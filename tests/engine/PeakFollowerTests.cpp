@@ -105,9 +105,7 @@ TEST (PeakFollower, PublishedLevelReleasesFasterWhenOversampled)
     {
         SCOPED_TRACE (os);
         TestHost host (rate);
-        EngineTest::switchStagesOff (host);
-        host.setParameter ("os", (float) os);
-        EngineTest::passFadeIn (host, 2, rate);
+        EngineTest::switchStagesOffPastTheFadeIn (host, rate, os);
 
         EngineTest::render (host, EngineTest::makeBuffer (2, 2048, [] (int, int) { return 0.5f; }), 512);
         const auto peak = host.processor().outputMeterLeft[1].load();

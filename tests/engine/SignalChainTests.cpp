@@ -305,9 +305,7 @@ TEST (SignalChain, NewlyChosenFactorStartsFromClearedState)
     const auto last = EngineTest::noise (2, 2048, 0.5f, 3);
 
     TestHost host (rate);
-    EngineTest::switchStagesOff (host);
-    host.setParameter ("os", 1.0f);
-    EngineTest::passFadeIn (host, 2, rate);
+    EngineTest::switchStagesOffPastTheFadeIn (host, rate, 1);
 
     EngineTest::render (host, first, 512);
     host.setParameter ("os", 3.0f);

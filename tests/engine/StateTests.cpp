@@ -1,45 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "StateTestSupport.h"
 #include "engine/GuipluginAudioProcessor.h"
 #include "support/TestHost.h"
 
 namespace
 {
-    struct Setting
-    {
-        const char* id;
-        float value;
-    };
-
-    // Every parameter away from its default.
-    const Setting changed[] {
-        { "knob13", -6.5f },
-        { "knob14", 3.2f },
-        { "knob15", 42.5f },
-        { "knob1", 120.0f },
-        { "knob2", 640.0f },
-        { "knob3", 4200.0f },
-        { "knob4", 12000.0f },
-        { "knob5", -4.0f },
-        { "knob6", 7.5f },
-        { "knob7", -9.9f },
-        { "knob8", 2.2f },
-        { "knob9", 1.234f },
-        { "knob10", 0.5f },
-        { "knob11", 1.999f },
-        { "knob12", 77.0f },
-        { "knob16", 1.73f },
-        { "poweR power", 0.0f },
-        { "driveType power", 1.0f },
-        { "prePost power", 0.0f },
-        { "dswitcH power", 1.0f },
-        { "lcutswitcH power", 1.0f },
-        { "lswitcH power", 0.0f },
-        { "mswitcH power", 0.0f },
-        { "hswitcH power", 0.0f },
-        { "aswitcH power", 0.0f },
-        { "os", 3.0f },
-    };
+    using StateTest::applyChanged;
+    using StateTest::changed;
 
     float raw (TestHost& host, const char* id)
     {
@@ -50,15 +18,6 @@ namespace
     {
         auto& p = host.parameter (id);
         return p.convertFrom0to1 (p.getDefaultValue());
-    }
-
-    void applyChanged (TestHost& host)
-    {
-        for (const auto& s : changed)
-            host.setParameter (s.id, s.value);
-
-        // The framework copies values into the tree on its timer; copyState does it at once.
-        host.processor().getValueTreeState().copyState();
     }
 
     juce::MemoryBlock streamOf (const juce::ValueTree& tree)

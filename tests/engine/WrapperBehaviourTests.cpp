@@ -118,9 +118,7 @@ TEST (Wrapper, ALargerBlockPreparesAgainOnTheProcessingThreadAndProcessingCarrie
     {
         SCOPED_TRACE (os);
         TestHost host (rate);
-        EngineTest::switchStagesOff (host);
-        host.setParameter ("os", (float) os);
-        EngineTest::passFadeIn (host, 2, rate);
+        EngineTest::switchStagesOffPastTheFadeIn (host, rate, os);
         const auto notificationsBefore = host.numLatencyNotifications();
 
         // 3000 samples, more than any block before: the host prepares again for 3000 on the

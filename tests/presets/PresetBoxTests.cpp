@@ -170,7 +170,7 @@ TEST_F (PresetBoxTest, OpeningShowsTheTreesNameAndLoadsNothing)
         const auto before = stateOf (*processor);
 
         auto& presetBox = openBox();
-        runFor (200);
+        deliverPendingWork (*processor);
 
         EXPECT_EQ (presetBox.getText(), c.expectedText);
         EXPECT_EQ (presetBox.getSelectedItemIndex(), c.expectedIndex);
@@ -242,7 +242,7 @@ TEST_F (PresetBoxTest, PropertyChangesFromOutsideMarkUnmarkOrRescan)
         EXPECT_EQ (firstParameter (*processor), unsavedValue);
 
         // Any load comes from the message loop, after the change has returned.
-        runFor (200);
+        deliverPendingWork (*processor);
 
         EXPECT_EQ (presetBox.getText(), c.expectedText);
         EXPECT_EQ (firstParameter (*processor), c.expectedLoad != nullptr ? savedValue[c.expectedLoad] : unsavedValue);
@@ -257,13 +257,13 @@ TEST_F (PresetBoxTest, ChangedParameterMarksThePresetOnceTheTreeHasTheValue)
     ASSERT_EQ (presetBox.getText(), "Default");
 
     // Nothing changed: the tree's timer writes nothing and nothing is marked.
-    runFor (300);
+    deliverPendingWork (*processor);
     EXPECT_EQ (presetBox.getText(), "Default");
 
     auto* first = processor->getParameters()[0];
     first->setValueNotifyingHost (first->getDefaultValue() < 0.5f ? 0.9f : 0.1f);
 
-    ASSERT_TRUE (runUntil ([&] { return presetBox.getText() == "Default*"; }));
+    ASSERT_TRUE (MessageLoop::runUntil ([&] { return presetBox.getText() == "Default*"; }));
     EXPECT_EQ (flagIn (state()), juce::var (true));
     EXPECT_EQ (presetBox.getSelectedItemIndex(), -1);
 
@@ -271,13 +271,13 @@ TEST_F (PresetBoxTest, ChangedParameterMarksThePresetOnceTheTreeHasTheValue)
     auto& second = dynamic_cast<juce::RangedAudioParameter&> (*processor->getParameters()[1]);
     const auto before = (float) state().getChildWithProperty ("id", second.paramID)["value"];
     second.setValueNotifyingHost (second.getDefaultValue() < 0.5f ? 0.9f : 0.1f);
-    ASSERT_TRUE (runUntil (
+    ASSERT_TRUE (MessageLoop::runUntil (
         [&]
         {
             const auto inTree = (float) state().getChildWithProperty ("id", second.paramID)["value"];
             return inTree != before && std::abs (inTree - second.convertFrom0to1 (second.getValue())) < 1.0e-6f;
         }));
-    runFor (100);
+    deliverPendingWork (*processor);
 
     EXPECT_EQ (presetBox.getText(), "Default*");
 }
@@ -314,7 +314,7 @@ TEST_F (PresetBoxTest, NextAndPreviousWrapAndLeaveTheMarkForTheEnds)
 
         // The load follows from the message loop, not from the call itself.
         EXPECT_EQ (nameIn (state()), c.startName);
-        EXPECT_TRUE (runUntil ([&] { return nameIn (state()) == c.expectedLoaded; }));
+        EXPECT_TRUE (MessageLoop::runUntil ([&] { return nameIn (state()) == c.expectedLoaded; }));
         EXPECT_EQ (presetBox.getText(), c.expectedLoaded);
         EXPECT_EQ (flagIn (state()), juce::var (false));
     }
@@ -327,11 +327,11 @@ TEST_F (PresetBoxTest, NextAndPreviousOnAnEmptyListSelectNothingAndLoadNothing)
     ASSERT_EQ (presetBox.getText(), "Default");
 
     presetBox.selectNextPreset();
-    runFor (100);
+    deliverPendingWork (*processor);
     EXPECT_EQ (presetBox.getText(), "");
 
     presetBox.selectPreviousPreset();
-    runFor (100);
+    deliverPendingWork (*processor);
     EXPECT_EQ (presetBox.getText(), "");
     EXPECT_EQ (presetBox.getSelectedItemIndex(), -1);
     EXPECT_EQ (nameIn (state()), "Default");
@@ -354,14 +354,14 @@ TEST_F (PresetBoxTest, PickingLoadsThePresetAndPickingTheMarkedOneAgainReloadsIt
 
     // The user's pick selects with an asynchronous change message.
     presetBox.setSelectedItemIndex (0, juce::sendNotificationAsync);
-    ASSERT_TRUE (runUntil ([&] { return nameIn (state()) == "A"; }));
+    ASSERT_TRUE (MessageLoop::runUntil ([&] { return nameIn (state()) == "A"; }));
     EXPECT_EQ (presetBox.getText(), "A");
 
     setFirstParameter (*processor, 0.8f);
     ASSERT_EQ (presetBox.getText(), "A*");
 
     presetBox.setSelectedItemIndex (0, juce::sendNotificationAsync);
-    ASSERT_TRUE (runUntil ([&] { return flagIn (state()) == juce::var (false); }));
+    ASSERT_TRUE (MessageLoop::runUntil ([&] { return flagIn (state()) == juce::var (false); }));
     EXPECT_EQ (presetBox.getText(), "A");
     EXPECT_EQ (firstParameter (*processor), savedValue);
 }
@@ -376,7 +376,7 @@ TEST_F (PresetBoxTest, PickingAFolderNamedLikeAPresetLoadsNothing)
     const auto before = stateOf (*processor);
 
     presetBox.setSelectedItemIndex (1, juce::sendNotificationAsync);
-    runFor (200);
+    deliverPendingWork (*processor);
 
     EXPECT_EQ (stateOf (*processor), before);
     EXPECT_EQ (dialogs.loadQuestions, 0);
@@ -398,7 +398,7 @@ TEST_F (PresetBoxTest, DeleteRemovesTheFileAtOnceAndShowsNothingSelected)
     EXPECT_EQ (flagIn (state()), juce::var (false));
 
     // The change message left by the rebuild finds nothing selected and loads nothing.
-    runFor (200);
+    deliverPendingWork (*processor);
     EXPECT_EQ (nameIn (state()), "");
     EXPECT_EQ (presetBox.getText(), "");
     EXPECT_EQ (dialogs.loadQuestions, 0);
@@ -406,7 +406,7 @@ TEST_F (PresetBoxTest, DeleteRemovesTheFileAtOnceAndShowsNothingSelected)
     // The last file: the menu is left empty. The pick replaced the tree, and the delete
     // writes the name and flag into that loaded tree, not the one it replaced.
     presetBox.setSelectedItemIndex (0, juce::sendNotificationAsync);
-    ASSERT_TRUE (runUntil ([&] { return nameIn (state()) == "A"; }));
+    ASSERT_TRUE (MessageLoop::runUntil ([&] { return nameIn (state()) == "A"; }));
     presetBox.deleteSelectedPreset();
     EXPECT_EQ (presetBox.getNumItems(), 0);
     EXPECT_EQ (presetBox.getText(), "");
@@ -449,7 +449,7 @@ TEST_F (PresetBoxTest, SaveListsTheNewFileAndShowsItSelected)
     EXPECT_EQ (flagIn (state()), juce::var (false));
 
     // The rebuild's change message reloads the file just written, which changes nothing.
-    runFor (200);
+    deliverPendingWork (*processor);
     EXPECT_EQ (bytesOf (chosen), stateOf (*processor));
     EXPECT_EQ (presetBox.getText(), "New");
 }
@@ -469,7 +469,7 @@ TEST_F (PresetBoxTest, SaveRightAfterAChangeStoresItUnmarked)
     EXPECT_FLOAT_EQ ((float) saved.getChildWithProperty ("id", knob.paramID)["value"], knob.convertFrom0to1 (0.75f));
     EXPECT_EQ (flagIn (saved), juce::var (false));
 
-    runFor (300);
+    deliverPendingWork (*processor);
     EXPECT_EQ (presetBox.getText(), "Quick");
     EXPECT_EQ (flagIn (state()), juce::var (false));
 }
@@ -491,7 +491,7 @@ TEST_F (PresetBoxTest, CancelledSaveChangesNothingAndReloadsNothing)
     const auto filesBefore = entriesOf (presetFolder());
 
     presetBox.saveCurrentPreset();
-    runFor (200);
+    deliverPendingWork (*processor);
 
     EXPECT_EQ (dialogs.saveQuestions, 1);
     EXPECT_EQ (presetBox.getText(), "A");
@@ -523,7 +523,7 @@ TEST_F (PresetBoxTest, FailedSaveKeepsWhatTheBoxShowsAndLoadsNothing)
     ASSERT_EQ (dialogs.saveFailures.size(), 1);
     EXPECT_TRUE (dialogs.saveFailures[0].contains (chosen.getFullPathName())) << dialogs.saveFailures[0];
 
-    runFor (200);
+    deliverPendingWork (*processor);
     EXPECT_EQ (presetBox.getText(), "A*");
     EXPECT_EQ (firstParameter (*processor), valueBefore);
     EXPECT_EQ (entriesOf (presetFolder()), filesBefore);
@@ -574,7 +574,7 @@ TEST_F (PresetBoxTest, HostRestoreRebindsTheBoxToTheRestoredTree)
         EXPECT_EQ (presetBox.getSelectedItemIndex(), c.expectedIndex);
 
         // The restored state stays: the box does not reload B.rcp over it.
-        runFor (200);
+        deliverPendingWork (*processor);
         EXPECT_EQ (firstParam.getValue(), restoredValue);
         EXPECT_EQ (nameIn (state()), "B");
         EXPECT_EQ (presetBox.getText(), c.expectedText);
@@ -688,11 +688,11 @@ TEST_F (PresetBoxTest, EditorClosedWhileADialogIsOpenLeavesTheBoxAlone)
         {
             presetFolder().getChildFile ("A.rcp").moveFileTo (presetFolder().getChildFile ("A.moved"));
             presetBox.setSelectedItemIndex (0, juce::sendNotificationAsync);
-            ASSERT_TRUE (runUntil ([&] { return box == nullptr; }));
+            ASSERT_TRUE (MessageLoop::runUntil ([&] { return box == nullptr; }));
         }
 
         ASSERT_EQ (box, nullptr);
-        runFor (100);
+        deliverPendingWork (*processor);
         EXPECT_EQ (nameIn (state()), c.expectedName);
 
         // A new editor still works with the manager.

@@ -5,9 +5,9 @@
 
 #include "engine/GuipluginAudioProcessor.h"
 #include "presets/ProcessorPresetManager.h"
+#include "support/MessageLoop.h"
 
 #include <filesystem>
-#include <functional>
 
 // Readable failure messages for the framework's types.
 namespace juce
@@ -84,25 +84,15 @@ namespace presettest
         return names;
     }
 
-    // Runs the message loop until the condition holds or the time is up; true if it held.
-    inline bool runUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
+    // What the message loop does for a preset test in a moment: every message posted so far
+    // arrives (the box's change messages and the loads they start), then the tree's timer copies
+    // any changed parameter value into the tree, and what that posts arrives too. Each step is
+    // made to happen rather than waited for, so a busy machine cannot leave one out.
+    inline void deliverPendingWork (GuipluginAudioProcessor& processor)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        }
-
-        return true;
-    }
-
-    inline void runFor (int ms)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+        MessageLoop::deliverPendingMessages();
+        MessageLoop::fireTimer (processor.getValueTreeState());
+        MessageLoop::deliverPendingMessages();
     }
 
     // Stands in for the two file dialogs, counting the questions and giving scripted answers
