@@ -7,6 +7,8 @@
 #include "editor/GuipluginAudioProcessorEditor.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -15,16 +17,35 @@ namespace
         return param->load() != 0.0f;
     }
 
+    // Looks at every sample without stopping at the first bad one, in integer steps the compiler
+    // can do four at a time: a float is NaN or infinite when its exponent bits are all ones, and
+    // adding one to such an exponent carries into the sign bit.
     bool isFinite (const juce::dsp::AudioBlock<float>& block) noexcept
     {
+        constexpr std::uint32_t exponentBits = 0x7f800000, exponentOne = 0x00800000, signBit = 0x80000000;
+        std::uint32_t carries = 0;
+
         for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
         {
             const auto* data = block.getChannelPointer (ch);
             for (size_t i = 0; i < block.getNumSamples(); ++i)
-                if (! std::isfinite (data[i]))
-                    return false;
+            {
+                std::uint32_t bits;
+                std::memcpy (&bits, data + i, sizeof (bits));
+                carries |= (bits & exponentBits) + exponentOne;
+            }
         }
-        return true;
+        return (carries & signBit) == 0;
+    }
+
+    // A gain stage that holds still applies its gain in one multiplication per sample; its own
+    // processing would work out the same gain for every sample first.
+    void applyGain (juce::dsp::Gain<float>& gain, juce::dsp::AudioBlock<float> block) noexcept
+    {
+        if (gain.isSmoothing())
+            gain.process (juce::dsp::ProcessContextReplacing<float> (block));
+        else
+            block.multiplyBy (gain.getGainLinear());
     }
 
     std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name, const char* label,
@@ -477,7 +498,7 @@ void GuipluginAudioProcessor::processPiece (juce::dsp::AudioBlock<float> block, 
                         .getSubBlock (0, block.getNumSamples());
     dryBlock.copyFrom (block);
 
-    inputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+    applyGain (inputGain, block);
 
     // Looked at after the input gain, which turns a non-finite input into a non-finite result
     // (even at gain 0) and may itself overflow a finite one.
@@ -500,11 +521,11 @@ void GuipluginAudioProcessor::processPiece (juce::dsp::AudioBlock<float> block, 
         runChain (block, stages);
     }
 
-    dryGain.process (juce::dsp::ProcessContextReplacing<float> (dryBlock));
-    wetGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+    applyGain (dryGain, dryBlock);
+    applyGain (wetGain, block);
     block.add (dryBlock);
 
-    outputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+    applyGain (outputGain, block);
 
     // NaN or infinity, in the input or arising in the chain, would stay in the filter and
     // oversampler states for good: cleared, the next finite input comes out finite. (A value
