@@ -9,7 +9,8 @@ void PairedChain::process (const ChainStep::Stages& stages, const Channel& left,
     const auto& l = left.filters;
     const auto& r = other.filters;
 
-    // Locals, so that nothing the loop writes can be taken for a change of a state.
+    // In locals for the whole run: a state reached through a reference would have to be read
+    // again after every store to the samples, which might have changed it for all the compiler knows.
     BiquadPair lowCut = ChainStep::pairOf (l.lowCut, r.lowCut);
     BiquadPair lowBand = ChainStep::pairOf (l.lowBand, r.lowBand);
     BiquadPair midBand = ChainStep::pairOf (l.midBand, r.midBand);
@@ -31,19 +32,21 @@ void PairedChain::process (const ChainStep::Stages& stages, const Channel& left,
         rightFollower.process (y.right);
     }
 
-    // A stage switched off kept its states, so writing them back changes nothing.
+    // Only the stages that ran; one switched off keeps its states untouched.
     const auto storeStates =
-        [right] (const BiquadPair& pair, ChainStep::PlainBiquad& toLeft, ChainStep::PlainBiquad& toRight)
+        [right] (bool ran, const BiquadPair& pair, ChainStep::PlainBiquad& toLeft, ChainStep::PlainBiquad& toRight)
     {
+        if (! ran)
+            return;
         ChainStep::storeLeftStates (pair, toLeft);
         if (right != nullptr)
             ChainStep::storeRightStates (pair, toRight);
     };
-    storeStates (lowCut, l.lowCut, r.lowCut);
-    storeStates (lowBand, l.lowBand, r.lowBand);
-    storeStates (midBand, l.midBand, r.midBand);
-    storeStates (highBand, l.highBand, r.highBand);
-    storeStates (airBand, l.airBand, r.airBand);
+    storeStates (stages.lowCut, lowCut, l.lowCut, r.lowCut);
+    storeStates (stages.lowBand, lowBand, l.lowBand, r.lowBand);
+    storeStates (stages.midBand, midBand, l.midBand, r.midBand);
+    storeStates (stages.highBand, highBand, l.highBand, r.highBand);
+    storeStates (stages.airBand, airBand, l.airBand, r.airBand);
 
     left.follower = leftFollower;
     if (right != nullptr)
