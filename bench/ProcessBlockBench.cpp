@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "EditorOpenBench.h"
+#include "FixedRender.h"
 #include "engine/DriveCurves.h"
 #include "engine/GuipluginAudioProcessor.h"
 #include "engine/PeakFollower.h"
@@ -292,7 +293,13 @@ int main (int argc, char** argv)
     {
         const juce::ScopedJuceInitialiser_GUI juceInitialiser;
         const auto isEditorFirstOpen = argc == 2 && juce::String (argv[1]) == editorFirstOpenFlag;
-        result = isEditorFirstOpen ? runEditorFirstOpen() : runBenchmarks (argc, argv);
+        const auto isFixedRender = argc == 3 && juce::String (argv[1]) == fixedRenderFlag;
+        if (isEditorFirstOpen)
+            result = runEditorFirstOpen();
+        else if (isFixedRender)
+            result = runFixedRenders (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+        else
+            result = runBenchmarks (argc, argv);
     }
 
     home.deleteRecursively();

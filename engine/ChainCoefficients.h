@@ -3,9 +3,8 @@
 #include <juce_dsp/juce_dsp.h>
 
 // Coefficients of the five filter kinds of the chain, computed with the framework's own
-// formulas in double precision into plain arrays. Assigning such an array to a filter's
-// coefficient set reuses its storage, so the audio thread can refresh every filter per block
-// without touching the heap.
+// formulas in double precision into plain arrays (b0, b1, b2, a0, a1, a2, not yet normalised),
+// so the audio thread can refresh every filter per block without touching the heap.
 struct ChainCoefficients
 {
     using Maker = juce::dsp::IIR::ArrayCoefficients<double>;

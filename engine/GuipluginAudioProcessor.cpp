@@ -1,32 +1,51 @@
 #include "engine/GuipluginAudioProcessor.h"
 
 #include "engine/ChainCoefficients.h"
-#include "engine/DriveCurves.h"
+#include "engine/PairedChain.h"
 #include "engine/StateStreamValidator.h"
 #include "presets/ProcessorPresetManager.h"
 #include "editor/GuipluginAudioProcessorEditor.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
-    using Coefficients = juce::dsp::IIR::Coefficients<double>;
-
     bool isOn (const std::atomic<float>* param) noexcept
     {
         return param->load() != 0.0f;
     }
 
+    // Looks at every sample without stopping at the first bad one, in integer steps the compiler
+    // can do four at a time: a float is NaN or infinite when its exponent bits are all ones, and
+    // adding one to such an exponent carries into the sign bit.
     bool isFinite (const juce::dsp::AudioBlock<float>& block) noexcept
     {
+        constexpr std::uint32_t exponentBits = 0x7f800000, exponentOne = 0x00800000, signBit = 0x80000000;
+        std::uint32_t carries = 0;
+
         for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
         {
             const auto* data = block.getChannelPointer (ch);
             for (size_t i = 0; i < block.getNumSamples(); ++i)
-                if (! std::isfinite (data[i]))
-                    return false;
+            {
+                std::uint32_t bits;
+                std::memcpy (&bits, data + i, sizeof (bits));
+                carries |= (bits & exponentBits) + exponentOne;
+            }
         }
-        return true;
+        return (carries & signBit) == 0;
+    }
+
+    // A gain stage that holds still applies its gain in one multiplication per sample; its own
+    // processing would work out the same gain for every sample first.
+    void applyGain (juce::dsp::Gain<float>& gain, juce::dsp::AudioBlock<float> block) noexcept
+    {
+        if (gain.isSmoothing())
+            gain.process (juce::dsp::ProcessContextReplacing<float> (block));
+        else
+            block.multiplyBy (gain.getGainLinear());
     }
 
     std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name, const char* label,
@@ -105,17 +124,7 @@ GuipluginAudioProcessor::GuipluginAudioProcessor() :
     juce::AudioProcessor (BusesProperties()
                               .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                               .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-    oversamplingChoices ({ "off", "2x", "4x", "8x" }),
-    lowBandFilterLeft (Coefficients::makePeakFilter (44100.0, 20.0, 1.0, 1.0)),
-    lowBandFilterRight (Coefficients::makePeakFilter (44100.0, 20.0, 1.0, 1.0)),
-    midBandFilterLeft (Coefficients::makePeakFilter (44100.0, 20.0, 1.0, 1.0)),
-    midBandFilterRight (Coefficients::makePeakFilter (44100.0, 20.0, 1.0, 1.0)),
-    highBandFilterLeft (Coefficients::makePeakFilter (44100.0, 20.0, 1.0, 1.0)),
-    highBandFilterRight (Coefficients::makePeakFilter (44100.0, 20.0, 1.0, 1.0)),
-    lowCutFilterLeft (Coefficients::makeHighPass (44100.0, 20.0)),
-    lowCutFilterRight (Coefficients::makeHighPass (44100.0, 20.0)),
-    airBandFilterLeft (Coefficients::makeHighShelf (44100.0, 12000.0, 1.0, 1.0)),
-    airBandFilterRight (Coefficients::makeHighShelf (44100.0, 12000.0, 1.0, 1.0))
+    oversamplingChoices ({ "off", "2x", "4x", "8x" })
 {
     // The layout copies oversamplingChoices, so the choices are filled first.
     apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "Rovurod3", createParameterLayout());
@@ -421,17 +430,17 @@ void GuipluginAudioProcessor::updateFilterCoefficients (double processingRate)
           midBandFreqParam->load(), midBandQParam->load(), midBandGainParam->load(), highBandFreqParam->load(),
           highBandQParam->load(), highBandGainParam->load(), airBandFreqParam->load(), airBandGainParam->load() });
 
-    // Assigning arrays reuses each filter's coefficient storage; the filter states are kept.
-    *lowCutFilterLeft.coefficients = c.lowCut;
-    *lowCutFilterRight.coefficients = c.lowCut;
-    *lowBandFilterLeft.coefficients = c.lowBand;
-    *lowBandFilterRight.coefficients = c.lowBand;
-    *midBandFilterLeft.coefficients = c.midBand;
-    *midBandFilterRight.coefficients = c.midBand;
-    *highBandFilterLeft.coefficients = c.highBand;
-    *highBandFilterRight.coefficients = c.highBand;
-    *airBandFilterLeft.coefficients = c.airBand;
-    *airBandFilterRight.coefficients = c.airBand;
+    // The filter states are kept.
+    lowCutFilterLeft.setCoefficients (c.lowCut);
+    lowCutFilterRight.setCoefficients (c.lowCut);
+    lowBandFilterLeft.setCoefficients (c.lowBand);
+    lowBandFilterRight.setCoefficients (c.lowBand);
+    midBandFilterLeft.setCoefficients (c.midBand);
+    midBandFilterRight.setCoefficients (c.midBand);
+    highBandFilterLeft.setCoefficients (c.highBand);
+    highBandFilterRight.setCoefficients (c.highBand);
+    airBandFilterLeft.setCoefficients (c.airBand);
+    airBandFilterRight.setCoefficients (c.airBand);
 }
 
 ChainStep::Stages GuipluginAudioProcessor::readStages() const
@@ -451,36 +460,34 @@ ChainStep::Stages GuipluginAudioProcessor::readStages() const
 
 void GuipluginAudioProcessor::runChain (const juce::dsp::AudioBlock<float>& block, const ChainStep::Stages& stages)
 {
-    struct Channel
+    const PairedChain::Channel left { { lowCutFilterLeft, lowBandFilterLeft, midBandFilterLeft, highBandFilterLeft,
+                                        airBandFilterLeft },
+                                      *peakFollowers[0],
+                                      block.getChannelPointer (0) };
+
+    if (block.getNumChannels() >= 2)
     {
-        ChainStep::Filters<Filter> filters;
-        PeakFollower& follower;
-        std::atomic<float>& level;
-    };
-
-    const Channel channels[2] {
-        { { lowCutFilterLeft, lowBandFilterLeft, midBandFilterLeft, highBandFilterLeft, airBandFilterLeft },
-          *peakFollowers[0],
-          outputMeterLeft[1] },
-        { { lowCutFilterRight, lowBandFilterRight, midBandFilterRight, highBandFilterRight, airBandFilterRight },
-          *peakFollowers[1],
-          outputMeterRight[1] },
-    };
-
-    const auto numChannels = juce::jmin (block.getNumChannels(), (size_t) 2);
-    const auto numSamples = block.getNumSamples();
-
-    for (size_t i = 0; i < numSamples; ++i)
-    {
-        for (size_t ch = 0; ch < numChannels; ++ch)
-        {
-            const auto& channel = channels[ch];
-            auto* data = block.getChannelPointer (ch);
-            const auto x = ChainStep::process (data[i], stages, channel.filters);
-            data[i] = x;
-            channel.level.store (channel.follower.process (x));
-        }
+        const PairedChain::Channel right { { lowCutFilterRight, lowBandFilterRight, midBandFilterRight,
+                                             highBandFilterRight, airBandFilterRight },
+                                           *peakFollowers[1],
+                                           block.getChannelPointer (1) };
+        PairedChain::process (stages, left, &right, block.getNumSamples());
     }
+    else
+    {
+        PairedChain::process (stages, left, nullptr, block.getNumSamples());
+    }
+
+    publishLevels (block.getNumChannels());
+}
+
+// The meters poll the levels a few dozen times a second and need nothing else to be visible with
+// them, so a relaxed store of each channel's level after each run of the chain is enough.
+void GuipluginAudioProcessor::publishLevels (size_t numChannels)
+{
+    std::atomic<float>* levels[] { &outputMeterLeft[1], &outputMeterRight[1] };
+    for (size_t ch = 0; ch < juce::jmin (numChannels, (size_t) 2); ++ch)
+        levels[ch]->store (peakFollowers[ch]->getEnvelope(), std::memory_order_relaxed);
 }
 
 void GuipluginAudioProcessor::processPiece (juce::dsp::AudioBlock<float> block, int oversamplingIndex,
@@ -491,7 +498,7 @@ void GuipluginAudioProcessor::processPiece (juce::dsp::AudioBlock<float> block, 
                         .getSubBlock (0, block.getNumSamples());
     dryBlock.copyFrom (block);
 
-    inputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+    applyGain (inputGain, block);
 
     // Looked at after the input gain, which turns a non-finite input into a non-finite result
     // (even at gain 0) and may itself overflow a finite one.
@@ -514,11 +521,11 @@ void GuipluginAudioProcessor::processPiece (juce::dsp::AudioBlock<float> block, 
         runChain (block, stages);
     }
 
-    dryGain.process (juce::dsp::ProcessContextReplacing<float> (dryBlock));
-    wetGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+    applyGain (dryGain, dryBlock);
+    applyGain (wetGain, block);
     block.add (dryBlock);
 
-    outputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+    applyGain (outputGain, block);
 
     // NaN or infinity, in the input or arising in the chain, would stay in the filter and
     // oversampler states for good: cleared, the next finite input comes out finite. (A value
@@ -527,12 +534,9 @@ void GuipluginAudioProcessor::processPiece (juce::dsp::AudioBlock<float> block, 
     {
         clearChain (oversamplingIndex);
 
-        std::atomic<float>* levels[] { &outputMeterLeft[1], &outputMeterRight[1] };
         for (size_t ch = 0; ch < juce::jmin (block.getNumChannels(), (size_t) 2); ++ch)
-        {
             peakFollowers[ch]->reset();
-            levels[ch]->store (peakFollowers[ch]->getEnvelope());
-        }
+        publishLevels (block.getNumChannels());
     }
 }
 

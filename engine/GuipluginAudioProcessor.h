@@ -62,7 +62,7 @@ public:
     juce::StringArray oversamplingChoices;
 
 private:
-    using Filter = juce::dsp::IIR::Filter<double>;
+    using Filter = ChainStep::PlainBiquad;
 
     void reportLatencyFor (int oversamplingIndex);
     int followOversamplingChoice();
@@ -71,6 +71,7 @@ private:
     ChainStep::Stages readStages() const;
     void processPiece (juce::dsp::AudioBlock<float> block, int oversamplingIndex, const ChainStep::Stages& stages);
     void runChain (const juce::dsp::AudioBlock<float>& block, const ChainStep::Stages& stages);
+    void publishLevels (size_t numChannels);
     void resetOversamplerPair (int oversamplingIndex);
     void clearChain (int oversamplingIndex);
     void resetFilters();
