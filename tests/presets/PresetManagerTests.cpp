@@ -272,7 +272,9 @@ TEST_F (PresetManager, FailedSaveKeepsNameFlagAndFilesAndSaysWhy)
         EXPECT_EQ (entriesAfter, entriesBefore);
         EXPECT_EQ (target.existsAsFile(), c.oldFileExists);
         if (c.oldFileExists)
+        {
             EXPECT_EQ (bytesOf (target), oldContent);
+        }
 
         ASSERT_EQ (dialogs.saveFailures.size(), 1);
         EXPECT_TRUE (dialogs.saveFailures[0].contains (target.getFullPathName())) << dialogs.saveFailures[0];
