@@ -242,7 +242,7 @@ TEST_P (FormatRender, BundleRendersWhatTheProcessorRenders)
 
     EXPECT_LE (worst, 1.0e-6f) << nameOf (format) << " differs from the processor by " << worst;
     EXPECT_GT (peak, 0.05f);
-    EXPECT_NEAR (reportedNumber (run.output, "peak"), peak, 1.0e-5);
+    EXPECT_NEAR (reportedNumber (run.output, "peak"), peak, 1.0e-5) << run.output;
     EXPECT_EQ (reportedNumber (run.output, "latency"), directLatency) << run.output;
 }
 
