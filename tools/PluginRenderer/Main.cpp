@@ -222,8 +222,14 @@ namespace
             midi.clear();
             plugin.processBlock (buffer, midi);
 
+            // Measured on the samples themselves, as they are written: the buffer's own magnitude
+            // trusts its "cleared" flag, which a hosted plug-in writing through raw channel
+            // pointers does not update.
             for (int ch = 0; ch < numChannels; ++ch)
-                peak = juce::jmax (peak, buffer.getMagnitude (ch, 0, numSamples));
+            {
+                const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (ch), numSamples);
+                peak = juce::jmax (peak, -range.getStart(), range.getEnd());
+            }
 
             if (! writer->writeFromAudioSampleBuffer (buffer, 0, numSamples))
                 return fail ("cannot write " + temporary.getFile().getFullPathName());
