@@ -127,7 +127,7 @@ GuipluginAudioProcessor::GuipluginAudioProcessor() :
     oversamplingChoices ({ "off", "2x", "4x", "8x" })
 {
     // The layout copies oversamplingChoices, so the choices are filled first.
-    apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "Rovurod3", createParameterLayout());
+    apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, stateType, createParameterLayout());
 
     // Made right after the tree, before anything has moved a parameter, so the "Default"
     // preset it writes restores every parameter to its default.

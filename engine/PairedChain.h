@@ -20,7 +20,7 @@ namespace PairedChain
 
     // Runs the chain over numSamples samples of the left channel and, when given, the right one,
     // each result also fed to the channel's follower. Without a right channel its lane repeats
-    // the left one and is written nowhere.
+    // the left one, which ends up holding the same result, and no right state or follower changes.
     void process (const ChainStep::Stages& stages, const Channel& left, const Channel* right,
                   size_t numSamples) noexcept;
 }
