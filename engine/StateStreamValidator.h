@@ -30,6 +30,10 @@ public:
     // recursion at that depth needs a few kilobytes of stack at most.
     static constexpr int maxNestingDepth = 32;
 
+    // The most bytes a state may have: the plug-in's own state is about 1.1 KB. Anything longer
+    // is refused unread; a preset file longer than this is not read past it.
+    static constexpr std::size_t maxStreamBytes = 1 << 20;
+
     // True when data starts with a complete, well-formed value tree whose root type is rootType
     // (compared byte for byte) and which the reader reads in full from those bytes.
     static bool isReadableTree (const void* data, std::size_t numBytes, const char* rootType) noexcept;
