@@ -1,6 +1,8 @@
 // setStateInformation on hostile state data: the crafted cases of the hostile-state tests (lying
-// counts, deep nesting, foreign files, non-finite values), a valid state for comparison, and
-// batches of mutated states and random blobs.
+// counts, deep nesting, foreign files, non-finite values), states whose counts are honest but costly
+// to read (distinct names, children, lists) at sizes up to 16 MB, a valid state for comparison, and
+// batches of mutated states and random blobs. The honest cases also report the most heap memory one
+// restore held at once beyond what the processor held before ("peakMB").
 //
 // The file builds against any version of the processor. A version that reads state data without
 // walking it first hangs, exhausts memory or overflows its stack on the full-size cases, so on
@@ -19,7 +21,9 @@
 #include <vector>
 
 #include "CraftedStates.h"
+#include "ScopedAllocationCount.h"
 #include "engine/GuipluginAudioProcessor.h"
+#include "engine/StateStreamValidator.h"
 
 namespace
 {
@@ -72,6 +76,41 @@ namespace
 
         state.counters["claimed"] = (double) state.range (0);
         state.counters["refused"] = processor->getValueTreeState().state == before ? 1.0 : 0.0;
+    }
+
+    // A state of an honest case filling about state.range (0) bytes. After the timed restores one
+    // more is measured for memory.
+    void restoreHonest (benchmark::State& state, juce::MemoryBlock (*make) (int count), int bytesPerItem)
+    {
+        auto processor = makeProcessor();
+        const auto data = make ((int) (state.range (0) / bytesPerItem));
+        const auto before = processor->getValueTreeState().state;
+
+        for (auto _ : state)
+            processor->setStateInformation (data.getData(), (int) data.getSize());
+
+        state.counters["bytes"] = (double) data.getSize();
+        state.counters["refused"] = processor->getValueTreeState().state == before ? 1.0 : 0.0;
+
+        ScopedAllocationCount count;
+        processor->setStateInformation (data.getData(), (int) data.getSize());
+        state.counters["peakMB"] = (double) count.peakBytes() / (1024.0 * 1024.0);
+        state.counters["allocations"] = (double) count.count();
+    }
+
+    // Every limit of the state check reached at once: the most a state can make the reader do.
+    juce::MemoryBlock atEveryLimit (int)
+    {
+        using V = StateStreamValidator;
+        Bytes b;
+        b.text ("Rovurod3").count (V::maxProperties);
+        b.text ("list").raw (listValue (V::maxListElements, juce::MemoryBlock ((size_t) V::maxListElements, true)));
+        for (int i = 1; i < V::maxProperties; ++i)
+            b.text (distinctName (i).toRawUTF8()).count (0);
+        b.count (V::maxTrees - 1);
+        for (int i = 1; i < V::maxTrees; ++i)
+            b.text (distinctName (i).toRawUTF8()).count (0).count (0);
+        return b.block();
     }
 
     // A batch of inputs, restored one after the other; the time is per input.
@@ -202,6 +241,35 @@ namespace
                 ->RangeMultiplier (c.step)
                 ->Range (c.smallest, c.largest)
                 ->Unit (benchmark::kMicrosecond);
+
+        // Honest counts, by the size of the data: 16 KB to 16 MB.
+        const struct
+        {
+            const char* name;
+            juce::MemoryBlock (*make) (int count);
+            int bytesPerItem;
+        } honestCases[] {
+            { "namesAtRoot", namesAtRoot, 10 },
+            { "namesInChildren", [] (int count) { return namesInChildren (count); }, 10 },
+            { "emptyChildren", emptyChildren, 4 },
+            { "longList", longList, 1 },
+            { "listOfLists", listOfLists, 6 },
+            { "paddedState",
+              [] (int count)
+              { return paddedTo (Bytes().text ("Rovurod3").count (0).count (0).block(), (size_t) count); },
+              1 },
+        };
+
+        for (const auto& c : honestCases)
+            benchmark::RegisterBenchmark ((std::string ("state/honest/") + c.name).c_str(), restoreHonest, c.make,
+                                          c.bytesPerItem)
+                ->RangeMultiplier (4)
+                ->Range (16 << 10, 16 << 20)
+                ->Unit (benchmark::kMillisecond);
+
+        benchmark::RegisterBenchmark ("state/honest/atEveryLimit", restoreHonest, atEveryLimit, 1)
+            ->Arg (1)
+            ->Unit (benchmark::kMillisecond);
 
         benchmark::RegisterBenchmark ("state/fuzzBatch", fuzzBatch)->Unit (benchmark::kMicrosecond);
         benchmark::RegisterBenchmark ("state/randomBlobs", randomBlobs)->Unit (benchmark::kMicrosecond);

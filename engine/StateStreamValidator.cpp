@@ -29,11 +29,30 @@ namespace
     constexpr std::int64_t smallestElement = 1;
 }
 
-// A read position in bytes that are known to be there; nothing is read past end.
+// A read position in bytes that are known to be there (nothing is read past end), and what the
+// limits still allow, shared by every cursor of one walk.
 struct StateStreamValidator::Cursor
 {
+    struct Allowance
+    {
+        int trees = maxTrees;
+        int properties = maxProperties;
+        int listElements = maxListElements;
+
+        // Takes count items from what is left of one limit, if that many are left.
+        static bool take (int& left, int count) noexcept
+        {
+            if (count > left)
+                return false;
+
+            left -= count;
+            return true;
+        }
+    };
+
     const std::uint8_t* pos;
     const std::uint8_t* end;
+    Allowance& allowance;
 
     std::int64_t remaining() const noexcept { return end - pos; }
 
@@ -106,11 +125,12 @@ struct StateStreamValidator::Cursor
 
 bool StateStreamValidator::isReadableTree (const void* data, std::size_t numBytes, const char* rootType) noexcept
 {
-    if (data == nullptr || numBytes == 0 || rootType == nullptr || *rootType == 0)
+    if (data == nullptr || numBytes == 0 || numBytes > maxStreamBytes || rootType == nullptr || *rootType == 0)
         return false;
 
     const auto* start = static_cast<const std::uint8_t*> (data);
-    Cursor in { start, start + numBytes };
+    Cursor::Allowance allowance;
+    Cursor in { start, start + numBytes, allowance };
     return walkTree (in, 1, rootType);
 }
 
@@ -118,7 +138,7 @@ bool StateStreamValidator::isReadableTree (const void* data, std::size_t numByte
 // children.
 bool StateStreamValidator::walkTree (Cursor& in, int depth, const char* requiredType) noexcept
 {
-    if (depth > maxNestingDepth)
+    if (depth > maxNestingDepth || ! Cursor::Allowance::take (in.allowance.trees, 1))
         return false;
 
     const char* type = nullptr;
@@ -137,7 +157,8 @@ bool StateStreamValidator::walkTree (Cursor& in, int depth, const char* required
     int numProperties = 0;
 
     // The child count follows the properties, so it needs one more byte.
-    if (! in.readCount (numProperties) || numProperties * smallestProperty + 1 > in.remaining())
+    if (! in.readCount (numProperties) || numProperties * smallestProperty + 1 > in.remaining()
+        || ! Cursor::Allowance::take (in.allowance.properties, numProperties))
         return false;
 
     for (int i = 0; i < numProperties; ++i)
@@ -155,7 +176,10 @@ bool StateStreamValidator::walkTree (Cursor& in, int depth, const char* required
 
     int numChildren = 0;
 
-    if (! in.readCount (numChildren) || numChildren * smallestChild > in.remaining())
+    // Each child takes its own tree from the allowance as it is walked; a count beyond what is
+    // left is refused before any of them.
+    if (! in.readCount (numChildren) || numChildren * smallestChild > in.remaining()
+        || numChildren > in.allowance.trees)
         return false;
 
     for (int i = 0; i < numChildren; ++i)
@@ -213,10 +237,11 @@ bool StateStreamValidator::walkValue (Cursor& in, int depth) noexcept
             if (depth + 1 > maxNestingDepth)
                 return false;
 
-            Cursor content { in.pos, in.pos + payload };
+            Cursor content { in.pos, in.pos + payload, in.allowance };
             int numElements = 0;
 
-            if (! content.readCount (numElements) || numElements * smallestElement > content.remaining())
+            if (! content.readCount (numElements) || numElements * smallestElement > content.remaining()
+                || ! Cursor::Allowance::take (in.allowance.listElements, numElements))
                 return false;
 
             for (int i = 0; i < numElements; ++i)

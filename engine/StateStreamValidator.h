@@ -19,7 +19,15 @@
 //
 // It accepts only what the writer (ValueTree::writeToStream, var::writeToStream) can produce and
 // what the reader then reads completely, without running out of bytes and without reaching one of
-// its assertions. Bytes after the tree are ignored, as the reader ignores them.
+// its assertions. Bytes after the tree are ignored, as the reader ignores them (they count towards
+// the size limit below).
+//
+// Honest counts can still cost the reader far more than the bytes they take: it adds each property
+// after a search of those before it and pools every new name, so distinct names cost time that
+// grows with the square of their number, and each tree or list element takes a few hundred bytes
+// of memory from a few bytes of data. A state is therefore also refused when it goes beyond limits
+// that no state of this plug-in comes near (its own is about 1.1 KB: a root with 2 properties and
+// 26 children of 2 properties each), while the reader stays quick at each of them.
 class StateStreamValidator
 {
 public:
@@ -30,12 +38,19 @@ public:
     // recursion at that depth needs a few kilobytes of stack at most.
     static constexpr int maxNestingDepth = 32;
 
-    // The most bytes a state may have: the plug-in's own state is about 1.1 KB. Anything longer
-    // is refused unread; a preset file longer than this is not read past it.
+    // The most bytes a state may have. Anything longer is refused unread; a preset file longer
+    // than this is not read past it.
     static constexpr std::size_t maxStreamBytes = 1 << 20;
 
+    // The most trees (the root and every child at any depth), properties (of all trees) and list
+    // elements (of all lists at any depth) a state may hold.
+    static constexpr int maxTrees = 2048;
+    static constexpr int maxProperties = 8192;
+    static constexpr int maxListElements = 8192;
+
     // True when data starts with a complete, well-formed value tree whose root type is rootType
-    // (compared byte for byte) and which the reader reads in full from those bytes.
+    // (compared byte for byte) and which the reader reads in full from those bytes, and when the
+    // data keeps within the limits above.
     static bool isReadableTree (const void* data, std::size_t numBytes, const char* rootType) noexcept;
 
 private:

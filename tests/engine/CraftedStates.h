@@ -7,6 +7,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
@@ -139,6 +140,98 @@ namespace CraftedStates
         for (int i = 0; i < listLevels; ++i)
             b.raw ({ 1, 1, 7, 1, 1 });
         return b.raw ({ 0 }).count (0).block();
+    }
+
+    //==============================================================================
+    // Honest counts: each count is the number of items that follow, and yet the reader's cost
+    // grows faster than the bytes. Each maker takes the number of items.
+
+    // A distinct property name for each index, all of the same length (8 characters).
+    inline juce::String distinctName (int index)
+    {
+        return "p" + juce::String::toHexString (index).paddedLeft ('0', 7);
+    }
+
+    // A root of the state's type holding this many distinct property names, each with a void
+    // value (10 bytes each).
+    inline juce::MemoryBlock namesAtRoot (int count)
+    {
+        Bytes b;
+        b.text ("Rovurod3").count (count);
+        for (int i = 0; i < count; ++i)
+            b.text (distinctName (i).toRawUTF8()).count (0);
+        return b.count (0).block();
+    }
+
+    // A root of the state's type whose children hold this many distinct property names in all,
+    // perChild each (the last child the rest).
+    inline juce::MemoryBlock namesInChildren (int count, int perChild = 256)
+    {
+        const auto children = (count + perChild - 1) / perChild;
+        Bytes b;
+        b.text ("Rovurod3").count (0).count (children);
+        for (int c = 0, i = 0; c < children; ++c)
+        {
+            const auto here = std::min (perChild, count - i);
+            b.text ("a").count (here);
+            for (int k = 0; k < here; ++k, ++i)
+                b.text (distinctName (i).toRawUTF8()).count (0);
+            b.count (0);
+        }
+        return b.block();
+    }
+
+    // A root of the state's type with this many empty children (4 bytes each).
+    inline juce::MemoryBlock emptyChildren (int count)
+    {
+        Bytes b;
+        b.text ("Rovurod3").count (0).count (count);
+        for (int i = 0; i < count; ++i)
+            b.text ("a").count (0).count (0);
+        return b.block();
+    }
+
+    // A list value as the writer writes it: its size, the list marker, the count, the elements.
+    inline juce::MemoryBlock listValue (int count, const juce::MemoryBlock& elements)
+    {
+        juce::MemoryOutputStream countBytes;
+        countBytes.writeCompressedInt (count);
+        Bytes b;
+        b.count ((int) (1 + countBytes.getDataSize() + elements.getSize())).raw ({ 7 });
+        return b.raw (countBytes.getMemoryBlock()).raw (elements).block();
+    }
+
+    // A root of the state's type with one property holding a list of this many void values (one
+    // byte each).
+    inline juce::MemoryBlock longList (int count)
+    {
+        juce::MemoryBlock voids ((size_t) count, true);
+        return Bytes().text ("Rovurod3").count (1).text ("list").raw (listValue (count, voids)).count (0).block();
+    }
+
+    // A root of the state's type with one property holding a list of this many lists, each of
+    // one void value (6 bytes each): list elements in all are twice the count.
+    inline juce::MemoryBlock listOfLists (int count)
+    {
+        const auto inner = listValue (1, juce::MemoryBlock (1, true));
+        Bytes elements;
+        for (int i = 0; i < count; ++i)
+            elements.raw (inner);
+        return Bytes()
+            .text ("Rovurod3")
+            .count (1)
+            .text ("lists")
+            .raw (listValue (count, elements.block()))
+            .count (0)
+            .block();
+    }
+
+    // A valid state followed by zero bytes up to a total size.
+    inline juce::MemoryBlock paddedTo (const juce::MemoryBlock& state, size_t totalSize)
+    {
+        auto padded = state;
+        padded.setSize (totalSize, true);
+        return padded;
     }
 
     inline juce::MemoryBlock pngFile()

@@ -399,6 +399,82 @@ TEST_F (HostileState, BytesAfterTheTreeAreStillIgnored)
     EXPECT_EQ (processor().getValueTreeState().getRawParameterValue ("knob1")->load(), 150.0f);
 }
 
+TEST_F (HostileState, HonestCountsBeyondTheLimitsAreRefusedAndJustInsideLoad)
+{
+    // Every count is true, yet a megabyte of distinct names kept the reader busy for seconds and
+    // a few megabytes of children or list elements took hundreds of megabytes. Beyond a limit the
+    // state is refused before the reader runs (so nothing at all is allocated); at the limit it
+    // loads, with memory in proportion to its bytes.
+    using V = StateStreamValidator;
+    const auto real = stateOf (processor());
+
+    const struct
+    {
+        std::string what;
+        juce::MemoryBlock data;
+        bool loads;
+    } cases[] {
+        { "distinct names at the root, at the limit", namesAtRoot (V::maxProperties), true },
+        { "distinct names at the root, one past the limit", namesAtRoot (V::maxProperties + 1), false },
+        { "100,000 distinct names at the root (1 MB)", namesAtRoot (100000), false },
+        { "distinct names in children, at the limit", namesInChildren (V::maxProperties), true },
+        { "distinct names in children, one past the limit", namesInChildren (V::maxProperties + 1), false },
+        { "names in children, one child past the tree limit", namesInChildren (V::maxTrees, 1), false },
+        { "empty children, at the limit", emptyChildren (V::maxTrees - 1), true },
+        { "empty children, one past the limit", emptyChildren (V::maxTrees), false },
+        { "250,000 empty children (1 MB)", emptyChildren (250000), false },
+        { "a list of void values, at the limit", longList (V::maxListElements), true },
+        { "a list of void values, one past the limit", longList (V::maxListElements + 1), false },
+        { "a list of 1,000,000 void values (1 MB)", longList (1000000), false },
+        { "a list of lists, at the limit", listOfLists (V::maxListElements / 2), true },
+        { "a list of lists, one element past the limit", listOfLists (V::maxListElements / 2 + 1), false },
+        { "a valid state padded to the size limit", paddedTo (real, V::maxStreamBytes), true },
+        { "a valid state padded one byte past the size limit", paddedTo (real, V::maxStreamBytes + 1), false },
+        { "a valid state followed by 16 MB", paddedTo (real, real.getSize() + (16 << 20)), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        prepareState (host);
+        const Snapshot before (processor());
+        const auto bytesBefore = stateOf (processor());
+
+        ScopedAllocationCount count;
+        processor().setStateInformation (c.data.getData(), (int) c.data.getSize());
+        const auto allocations = count.count();
+        const auto peakBytes = count.peakBytes();
+
+        if (! c.loads)
+        {
+            EXPECT_EQ (before.differencesTo (processor()), juce::String());
+            EXPECT_EQ (stateOf (processor()), bytesBefore);
+            EXPECT_EQ (allocations, 0);
+            continue;
+        }
+
+        // Loaded as the reader reads it: every property and child of the data is in the state.
+        const auto read = juce::ValueTree::readFromData (c.data.getData(), c.data.getSize());
+        const auto& state = processor().getValueTreeState().state;
+        EXPECT_EQ (state.getNumProperties(), read.getNumProperties());
+        EXPECT_GE (state.getNumChildren(), read.getNumChildren());
+        EXPECT_EQ (problemsAfterAccepting (processor()), juce::String());
+
+        // At a limit the reader takes up to about 25,000 blocks and 1 MB at its peak; what the
+        // limits stop took hundreds of megabytes.
+        if (ScopedAllocationCount::isAvailable())
+        {
+            EXPECT_LE (peakBytes, (std::size_t) 2 << 20);
+            EXPECT_LE (allocations, 40000);
+        }
+    }
+
+    // The framework pools every name it reads for the whole process; the thousands of names read
+    // here go, so that later tests do not see the pool's growth among their allocations.
+    host.restoreState (real);
+    juce::StringPool::getGlobalPool().garbageCollect();
+}
+
 TEST_F (HostileState, ARefusedStateLeavesTheAudioClean)
 {
     // A NaN filter value used to make the output NaN, for good. Refused, the output stays clean,

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include <malloc.h>
+
 #if ! defined(ROVUROD3_SANITIZED)
 
 extern "C"
@@ -22,6 +24,11 @@ namespace
     thread_local long allocations = 0;
     thread_local std::size_t largestSize = 0;
 
+    // Bytes held now and at most, both from the start of the count (frees of older blocks take
+    // the balance below zero).
+    thread_local long long heldBytes = 0;
+    thread_local long long peakHeldBytes = 0;
+
     void note (std::size_t size) noexcept
     {
         if (counting)
@@ -31,10 +38,28 @@ namespace
         }
     }
 
+    // Both take the block's size from the allocator, so that a block counts the same both ways.
+    void* held (void* p) noexcept
+    {
+        if (counting && p != nullptr)
+        {
+            heldBytes += (long long) malloc_usable_size (p);
+            peakHeldBytes = std::max (peakHeldBytes, heldBytes);
+        }
+        return p;
+    }
+
+    void release (void* p) noexcept
+    {
+        if (counting && p != nullptr)
+            heldBytes -= (long long) malloc_usable_size (p);
+        __libc_free (p);
+    }
+
     void* allocate (std::size_t size)
     {
         note (size);
-        if (auto* p = __libc_malloc (size == 0 ? 1 : size))
+        if (auto* p = held (__libc_malloc (size == 0 ? 1 : size)))
             return p;
         throw std::bad_alloc();
     }
@@ -42,7 +67,7 @@ namespace
     void* allocateAligned (std::size_t size, std::align_val_t alignment)
     {
         note (size);
-        if (auto* p = __libc_memalign ((std::size_t) alignment, size == 0 ? 1 : size))
+        if (auto* p = held (__libc_memalign ((std::size_t) alignment, size == 0 ? 1 : size)))
             return p;
         throw std::bad_alloc();
     }
@@ -54,37 +79,39 @@ extern "C"
     void* malloc (std::size_t size) noexcept
     {
         note (size);
-        return __libc_malloc (size);
+        return held (__libc_malloc (size));
     }
     void* calloc (std::size_t n, std::size_t size) noexcept
     {
         note (n * size);
-        return __libc_calloc (n, size);
+        return held (__libc_calloc (n, size));
     }
     void* realloc (void* p, std::size_t size) noexcept
     {
         note (size);
-        return __libc_realloc (p, size);
+        if (counting && p != nullptr)
+            heldBytes -= (long long) malloc_usable_size (p);
+        return held (__libc_realloc (p, size));
     }
     void free (void* p) noexcept
     {
-        __libc_free (p);
+        release (p);
     }
     void* memalign (std::size_t alignment, std::size_t size) noexcept
     {
         note (size);
-        return __libc_memalign (alignment, size);
+        return held (__libc_memalign (alignment, size));
     }
     void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
     {
         note (size);
-        return __libc_memalign (alignment, size);
+        return held (__libc_memalign (alignment, size));
     }
 
     int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
     {
         note (size);
-        *result = __libc_memalign (alignment, size);
+        *result = held (__libc_memalign (alignment, size));
         return *result != nullptr ? 0 : ENOMEM;
     }
 }
@@ -152,57 +179,59 @@ void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t
 
 void operator delete (void* p) noexcept
 {
-    __libc_free (p);
+    release (p);
 }
 void operator delete[] (void* p) noexcept
 {
-    __libc_free (p);
+    release (p);
 }
 void operator delete (void* p, std::size_t) noexcept
 {
-    __libc_free (p);
+    release (p);
 }
 void operator delete[] (void* p, std::size_t) noexcept
 {
-    __libc_free (p);
+    release (p);
 }
 void operator delete (void* p, const std::nothrow_t&) noexcept
 {
-    __libc_free (p);
+    release (p);
 }
 void operator delete[] (void* p, const std::nothrow_t&) noexcept
 {
-    __libc_free (p);
+    release (p);
 }
 void operator delete (void* p, std::align_val_t) noexcept
 {
-    __libc_free (p);
+    release (p);
 }
 void operator delete[] (void* p, std::align_val_t) noexcept
 {
-    __libc_free (p);
+    release (p);
 }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept
 {
-    __libc_free (p);
+    release (p);
 }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
 {
-    __libc_free (p);
+    release (p);
 }
 void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept
 {
-    __libc_free (p);
+    release (p);
 }
 void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept
 {
-    __libc_free (p);
+    release (p);
 }
 
 ScopedAllocationCount::ScopedAllocationCount()
 {
     allocations = 0;
     largestSize = 0;
+    heldBytes = 0;
+    peakHeldBytes = 0;
     counting = true;
 }
 
@@ -218,6 +247,10 @@ std::size_t ScopedAllocationCount::largest() const noexcept
 {
     return largestSize;
 }
+std::size_t ScopedAllocationCount::peakBytes() const noexcept
+{
+    return (std::size_t) peakHeldBytes;
+}
 bool ScopedAllocationCount::isAvailable() noexcept
 {
     return true;
@@ -232,6 +265,10 @@ long ScopedAllocationCount::count() const noexcept
     return 0;
 }
 std::size_t ScopedAllocationCount::largest() const noexcept
+{
+    return 0;
+}
+std::size_t ScopedAllocationCount::peakBytes() const noexcept
 {
     return 0;
 }

@@ -2,8 +2,9 @@
 
 #include <cstddef>
 
-// Counts the heap allocations the current thread makes while an instance exists, and the size of
-// the largest. Every heap allocation of the engine test program passes through replacements of
+// Counts the heap allocations the current thread makes while an instance exists, the size of the
+// largest, and the most heap memory the thread held at once beyond what it held at the start (its
+// allocations less its frees, as the allocator sizes the blocks). Every heap allocation of the engine test program passes through replacements of
 // the global operator new family and of the C allocation functions (the framework's buffers and
 // arrays take their memory with malloc). Other threads, such as the framework's timer thread, are
 // not counted.
@@ -18,6 +19,7 @@ public:
 
     long count() const noexcept;
     std::size_t largest() const noexcept;
+    std::size_t peakBytes() const noexcept;
 
     static bool isAvailable() noexcept;
 
