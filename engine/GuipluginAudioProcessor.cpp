@@ -1,6 +1,7 @@
 #include "engine/GuipluginAudioProcessor.h"
 
 #include "engine/ChainCoefficients.h"
+#include "engine/FiniteValueParameter.h"
 #include "engine/PairedChain.h"
 #include "engine/StateStreamValidator.h"
 #include "presets/ProcessorPresetManager.h"
@@ -48,19 +49,25 @@ namespace
             block.multiplyBy (gain.getGainLinear());
     }
 
-    std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name, const char* label,
-                                                          float start, float end, float interval, float skew,
-                                                          float defaultValue)
+    // Every parameter keeps its value when a host sends one that is not a finite number.
+    template<typename Held>
+    std::unique_ptr<FiniteValueParameter<Held>> keepingFiniteValues (std::unique_ptr<Held> parameter)
     {
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id }, name,
-                                                            juce::NormalisableRange<float> (start, end, interval, skew),
-                                                            defaultValue, label);
+        return std::make_unique<FiniteValueParameter<Held>> (std::move (parameter));
     }
 
-    std::unique_ptr<juce::AudioParameterBool> makeSwitch (const char* id, const char* name, const char* label,
-                                                          bool defaultValue)
+    auto makeFloat (const char* id, const char* name, const char* label, float start, float end, float interval,
+                    float skew, float defaultValue)
     {
-        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id }, name, defaultValue, label);
+        return keepingFiniteValues (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { id }, name, juce::NormalisableRange<float> (start, end, interval, skew), defaultValue,
+            label));
+    }
+
+    auto makeSwitch (const char* id, const char* name, const char* label, bool defaultValue)
+    {
+        return keepingFiniteValues (
+            std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id }, name, defaultValue, label));
     }
 
     // Reads a block of memory and remembers whether a reader asked for bytes past its end.
@@ -197,8 +204,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout GuipluginAudioProcessor::cre
     layout.add (makeSwitch ("mswitcH power", "mswitcH Power", "mswitcH Power", true));
     layout.add (makeSwitch ("hswitcH power", "hswitcH Power", "hswitcH Power", true));
     layout.add (makeSwitch ("aswitcH power", "aswitcH Power", "aswitcH Power", true));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "os" }, "OverSampling",
-                                                              oversamplingChoices, 0, "Oversampling Factor"));
+    layout.add (keepingFiniteValues (std::make_unique<juce::AudioParameterChoice> (
+        juce::ParameterID { "os" }, "OverSampling", oversamplingChoices, 0, "Oversampling Factor")));
     return layout;
 }
 
@@ -363,6 +370,16 @@ void GuipluginAudioProcessor::clearChain (int oversamplingIndex)
 
 void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    // Nothing can be designed for a rate that is not a positive number, and past a megahertz (no
+    // audio interface or host runs above 768 kHz) the gain ramps' step counts would overflow: such
+    // a preparation leaves the blocks passing unchanged until a usable one comes.
+    if (! (sampleRate > 0.0 && sampleRate <= highestSampleRate))
+    {
+        preparedSampleRate = 0.0;
+        preparedBlockSize = 0;
+        return;
+    }
+
     const auto oversamplingValue = oversamplingParam->load();
     const auto numChannels = (size_t) getTotalNumOutputChannels();
 
@@ -410,10 +427,8 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBl
     bypassDelay.prepare ((int) numChannels, longestLatency);
     clearChainOnResume = false;
 
-    // Nothing can be designed for a rate that is not positive: such a preparation leaves the
-    // blocks passing unchanged.
     preparedSampleRate = sampleRate;
-    preparedBlockSize = sampleRate > 0.0 && std::isfinite (sampleRate) ? blockLength : 0;
+    preparedBlockSize = blockLength;
 }
 
 void GuipluginAudioProcessor::releaseResources()
@@ -562,8 +577,14 @@ void GuipluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     dryGain.setGainLinear (1.0f - mix);
     wetGain.setGainLinear (mix);
 
+    // With the power off the block passes as it came. When it comes back on, what the filters and
+    // oversamplers held from before would play first, as after a bypass.
     if (! isOn (powerParam))
+    {
+        if (buffer.getNumSamples() > 0)
+            clearChainOnResume = true;
         return;
+    }
 
     if (clearChainOnResume)
     {
@@ -584,7 +605,9 @@ void GuipluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     // A host may pass a block larger than the one prepared for (the LV2 wrapper hands the
     // host's block straight on): pieces of at most the prepared size keep every buffer within
-    // the size it was given. Piece by piece the result is the same as in one go.
+    // the size it was given. The pieces share the block's parameter reads, so the result is that
+    // of the same audio in blocks of the prepared size; a piece holding a non-finite sample clears
+    // the chain after itself, so the pieces after it start afresh.
     const juce::dsp::AudioBlock<float> whole (buffer.getArrayOfWritePointers(), (size_t) numChannels,
                                               (size_t) numSamples);
     for (int start = 0; start < numSamples; start += preparedBlockSize)

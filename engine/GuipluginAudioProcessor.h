@@ -61,6 +61,10 @@ public:
 
     juce::StringArray oversamplingChoices;
 
+    // The highest sample rate a preparation may give; one above it, or not above 0, leaves the
+    // blocks passing unchanged.
+    static constexpr double highestSampleRate = 1.0e6;
+
 private:
     using Filter = ChainStep::PlainBiquad;
 
@@ -122,12 +126,12 @@ private:
     juce::dsp::Gain<float> inputGain, outputGain, dryGain, wetGain;
 
     // What the last preparation was given; no block is processed before a preparation with a
-    // positive rate (the block size is 0 until then).
+    // usable rate (the block size is 0 until then, and after one without).
     double preparedSampleRate = 0.0;
     int preparedBlockSize = 0;
 
     BypassDelay bypassDelay;
-    bool clearChainOnResume = false; // set by a bypassed block: the chain's state is stale after it
+    bool clearChainOnResume = false; // set by a bypassed block or one with the power off: the chain is stale
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuipluginAudioProcessor)
 };

@@ -1,5 +1,6 @@
 // While the host bypasses the plug-in the audio keeps the latency the plug-in reports, the report
-// follows the oversampling choice, and processing resumes without what the chain held before.
+// follows the oversampling choice, and processing resumes without what the chain held before, as
+// it does when the power switch comes back on.
 
 #include <gtest/gtest.h>
 
@@ -102,25 +103,39 @@ TEST (Bypass, ChoiceMadeWhileBypassedIsReportedAndDelaysTheAudio)
 
 TEST (Bypass, ProcessingResumesWithoutWhatTheChainHeldBefore)
 {
-    // Loud through a boosted band at 8x, a bypass, then silence: nothing of the loud part is left.
-    for (int os = 0; os < 4; ++os)
+    // Loud through a boosted band, a pause (host bypass, or the power switch off), then silence:
+    // nothing of the loud part is left, at any factor.
+    const struct
     {
-        SCOPED_TRACE (os);
-        TestHost host (rate);
-        host.setParameter ("knob5", 10.0f);
-        host.setParameter ("knob9", 0.3f);
-        host.setParameter ("lcutswitcH power", 1.0f);
-        host.setParameter ("knob15", 50.0f);
-        host.setParameter ("os", (float) os);
-        EngineTest::passFadeIn (host, 2, rate);
-        EngineTest::render (host, EngineTest::noise (2, 4096, 1.0f), 512);
+        const char* what;
+        void (*pause) (TestHost&, bool paused);
+    } pauses[] {
+        { "host bypass", [] (TestHost& host, bool paused) { host.setBypassed (paused); } },
+        { "power switch",
+          [] (TestHost& host, bool paused) { host.setParameter ("poweR power", paused ? 0.0f : 1.0f); } },
+    };
 
-        host.setBypassed (true);
-        EngineTest::render (host, EngineTest::noise (2, 2048, 0.2f, 7), 512);
+    for (const auto& pause : pauses)
+    {
+        for (int os = 0; os < 4; ++os)
+        {
+            SCOPED_TRACE (testing::Message() << pause.what << ", os " << os);
+            TestHost host (rate);
+            host.setParameter ("knob5", 10.0f);
+            host.setParameter ("knob9", 0.3f);
+            host.setParameter ("lcutswitcH power", 1.0f);
+            host.setParameter ("knob15", 50.0f);
+            host.setParameter ("os", (float) os);
+            EngineTest::passFadeIn (host, 2, rate);
+            EngineTest::render (host, EngineTest::noise (2, 4096, 1.0f), 512);
 
-        host.setBypassed (false);
-        juce::AudioBuffer<float> silence (2, 1024);
-        silence.clear();
-        EXPECT_EQ (EngineTest::render (host, silence, 512).getMagnitude (0, 1024), 0.0f);
+            pause.pause (host, true);
+            EngineTest::render (host, EngineTest::noise (2, 2048, 0.2f, 7), 512);
+
+            pause.pause (host, false);
+            juce::AudioBuffer<float> silence (2, 1024);
+            silence.clear();
+            EXPECT_EQ (EngineTest::render (host, silence, 512).getMagnitude (0, 1024), 0.0f);
+        }
     }
 }

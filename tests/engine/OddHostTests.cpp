@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "EngineTestSupport.h"
 #include "ScopedAllocationCount.h"
 
@@ -108,15 +111,31 @@ TEST (OddHost, PreparationWithoutBlockSizeOrRate)
         EXPECT_TRUE (EngineTest::bitIdentical (odd.render (input, 300), usual.render (input, 512)));
     }
 
-    // No usable rate: nothing can be designed, so the blocks pass unchanged.
-    for (const double rate : { 0.0, -48000.0 })
+    // No usable rate: nothing can be designed, so the blocks pass unchanged; also after a usable
+    // preparation. (NaN, infinity and 1e12 used to overflow the gain ramps' step counts.)
+    const auto highest = GuipluginAudioProcessor::highestSampleRate;
+    const auto inf = std::numeric_limits<double>::infinity();
+    for (const double rate : { 0.0, -48000.0, std::nan (""), inf, -inf, 1.0e12, std::nextafter (highest, inf) })
     {
-        SCOPED_TRACE (rate);
-        EngineTest::DirectProcessor p;
-        switchEverythingOn (p, 1);
-        p.prepare (rate, 512);
-        EXPECT_TRUE (EngineTest::bitIdentical (p.render (input, 512), input));
+        for (const bool preparedBefore : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << rate << (preparedBefore ? " after 48 kHz" : ""));
+            EngineTest::DirectProcessor p;
+            switchEverythingOn (p, 1);
+            if (preparedBefore)
+                p.prepare (48000.0, 512);
+            p.prepare (rate, 512);
+            EXPECT_TRUE (EngineTest::bitIdentical (p.render (input, 512), input));
+        }
     }
+
+    // The highest usable rate is processed.
+    EngineTest::DirectProcessor p;
+    switchEverythingOn (p, 1);
+    p.prepare (highest, 512);
+    const auto output = p.render (input, 512);
+    EXPECT_FALSE (EngineTest::bitIdentical (output, input));
+    EXPECT_TRUE (EngineTest::allFinite (output));
 }
 
 TEST (OddHost, BlockWithFewerChannelsThanTheLayoutProcessesTheChannelsItHas)

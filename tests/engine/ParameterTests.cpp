@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "engine/FiniteValueParameter.h"
 #include "engine/GuipluginAudioProcessor.h"
+#include "support/MessageLoop.h"
 #include "support/TestHost.h"
+
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -51,13 +56,14 @@ namespace
         { "os", "OverSampling", "Oversampling Factor", Kind::choice, 0.0f, 3.0f, 1.0f, 1.0f, 0.0f },
     };
 
+    // The framework's parameter type that holds the value.
     Kind kindOf (juce::AudioProcessorParameter* p)
     {
-        if (dynamic_cast<juce::AudioParameterFloat*> (p) != nullptr)
+        if (dynamic_cast<FiniteValueParameter<juce::AudioParameterFloat>*> (p) != nullptr)
             return Kind::floating;
-        if (dynamic_cast<juce::AudioParameterBool*> (p) != nullptr)
+        if (dynamic_cast<FiniteValueParameter<juce::AudioParameterBool>*> (p) != nullptr)
             return Kind::toggle;
-        if (dynamic_cast<juce::AudioParameterChoice*> (p) != nullptr)
+        if (dynamic_cast<FiniteValueParameter<juce::AudioParameterChoice>*> (p) != nullptr)
             return Kind::choice;
         ADD_FAILURE() << "unexpected parameter class";
         return Kind::floating;
@@ -111,16 +117,18 @@ TEST (Parameters, OversamplingChoicesAndRawIndex)
     const juce::StringArray expected { "off", "2x", "4x", "8x" };
     EXPECT_EQ (processor.oversamplingChoices, expected);
 
-    auto* os = dynamic_cast<juce::AudioParameterChoice*> (processor.getValueTreeState().getParameter ("os"));
+    auto* os = dynamic_cast<FiniteValueParameter<juce::AudioParameterChoice>*> (
+        processor.getValueTreeState().getParameter ("os"));
     ASSERT_NE (os, nullptr);
-    EXPECT_EQ (os->choices, expected);
+    EXPECT_EQ (os->getHeld().choices, expected);
 
     // The raw value is the index, not the factor.
     for (int index = 0; index < 4; ++index)
     {
         host.setParameter ("os", (float) index);
         EXPECT_EQ (processor.getValueTreeState().getRawParameterValue ("os")->load(), (float) index);
-        EXPECT_EQ (os->getCurrentChoiceName(), expected[index]);
+        EXPECT_EQ (os->getHeld().getCurrentChoiceName(), expected[index]);
+        EXPECT_EQ (os->getCurrentValueAsText(), expected[index]);
     }
 }
 
@@ -182,5 +190,66 @@ TEST (Parameters, TextHasTheIntervalsDecimals)
         SCOPED_TRACE (c.id);
         auto& p = host.parameter (c.id);
         EXPECT_EQ (p.getText (p.convertTo0to1 (c.value), 100), c.text);
+    }
+}
+
+TEST (Parameters, ValuesThatAreNotFiniteChangeNothing)
+{
+    // A host's NaN used to become the parameter's value (every block non-finite while a band's
+    // frequency, Q or gain held it, and a saved state that no longer loaded); an infinity moved
+    // the parameter to the end of its range. Each is ignored: the value, the engine's raw value
+    // and the saved state keep what they had, and listeners, told the host's value, are told the
+    // kept one again.
+    struct Heard : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float newValue) override { last = newValue; }
+        void parameterGestureChanged (int, bool) override {}
+        float last = -1.0f;
+    };
+
+    const auto inf = std::numeric_limits<float>::infinity();
+    const float notFinite[] { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(), inf,
+                              -inf };
+
+    TestHost host;
+    auto& tree = host.processor().getValueTreeState();
+
+    for (auto* p : host.processor().getParameters())
+    {
+        const auto id = static_cast<juce::RangedAudioParameter*> (p)->getParameterID();
+        SCOPED_TRACE (id);
+
+        // Away from the default, so that a fall back to it would show.
+        p->setValueNotifyingHost (p->getDefaultValue() < 0.5f ? 0.75f : 0.25f);
+        const auto normalised = p->getValue();
+        const auto raw = tree.getRawParameterValue (id)->load();
+
+        Heard heard;
+        p->addListener (&heard);
+
+        for (const auto value : notFinite)
+        {
+            SCOPED_TRACE (value);
+            p->setValueNotifyingHost (value);
+            EXPECT_EQ (p->getValue(), normalised);
+            EXPECT_EQ (tree.getRawParameterValue (id)->load(), raw);
+
+            MessageLoop::deliverPendingMessages();
+            EXPECT_EQ (heard.last, normalised);
+        }
+
+        p->removeListener (&heard);
+    }
+
+    // The state saved now restores every value in another instance.
+    const auto saved = host.saveState();
+    TestHost other;
+    other.restoreState (saved);
+    for (auto* p : host.processor().getParameters())
+    {
+        const auto id = static_cast<juce::RangedAudioParameter*> (p)->getParameterID();
+        EXPECT_EQ (other.processor().getValueTreeState().getRawParameterValue (id)->load(),
+                   tree.getRawParameterValue (id)->load())
+            << id;
     }
 }
