@@ -108,10 +108,12 @@ namespace ChainStep
         float left, right;
     };
 
-    // Out of line on purpose. Inlined for two channels side by side, GCC 12 computes both curves in
-    // one vector and then drops their rounding to single precision between the double precision
-    // steps (it takes a vector's double to float to double conversion for no conversion at all),
-    // which changes the output. A call per channel keeps each curve scalar, as it is defined.
+    // Out of line on purpose: a workaround for a wrong-code fault in GCC 12's SLP vectoriser, not a
+    // matter of style. Inlined for two channels side by side, both curves land in one two-lane
+    // vector, and the vectoriser folds a float rounding between two double operations away (it
+    // takes the vector's double to float to double conversion for no conversion at all), which
+    // changes the output. A call per channel keeps each curve scalar, as it is defined; the
+    // engine's bit-for-bit tests against the plain chain fail if it is inlined.
     [[gnu::noinline]] inline float drive (float x, const Stages& s) noexcept
     {
         return s.curveB ? DriveCurves::curveB (x, s.heat) : DriveCurves::curveA (x, s.heat);

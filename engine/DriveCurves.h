@@ -4,7 +4,8 @@
 
 // The two "Heat" saturation curves. The mixed single/double precision steps are deliberate:
 // they fix the exact output values that stored sessions were mixed with. (Inlined twice side by
-// side, GCC 12 loses the rounding steps: see ChainStep::drive.)
+// side, GCC 12's SLP vectoriser folds the rounding steps away, a compiler fault: see
+// ChainStep::drive.)
 namespace DriveCurves
 {
     // Curve A: about 1.0610 * atan (x); Heat cancels out to within two ulps.

@@ -16,6 +16,11 @@ namespace
         }
     };
 
+    // Where the canaries below leave their blocks: an allocation whose block is never used may be
+    // removed by an optimising compiler (GCC and clang drop a realloc and free pair), and the
+    // counter would then see nothing for a reason that has nothing to do with it.
+    const void* volatile escaped = nullptr;
+
     // Every stage on, both drive positions and curves get their turn below.
     void switchEverythingOn (TestHost& host)
     {
@@ -43,18 +48,24 @@ TEST_F (Allocation, CounterSeesBothKindsOfAllocation)
     };
     const Case cases[] {
         { "operator new",
-          [] { auto p = juce::dsp::IIR::Coefficients<float>::makePeakFilter (48000.0, 1000.0f, 1.0f, 2.0f); } },
+          []
+          {
+              auto p = juce::dsp::IIR::Coefficients<float>::makePeakFilter (48000.0, 1000.0f, 1.0f, 2.0f);
+              escaped = p.get();
+          } },
         { "audio buffer",
           []
           {
               juce::AudioBuffer<float> b (2, 4096);
               b.clear();
+              escaped = b.getReadPointer (0);
           } },
         { "array growth",
           []
           {
               juce::Array<float> a;
               a.add (1.0f);
+              escaped = a.getRawDataPointer();
           } },
     };
 

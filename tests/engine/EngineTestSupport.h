@@ -6,8 +6,11 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/GuipluginAudioProcessor.h"
@@ -93,15 +96,22 @@ namespace EngineTest
         return worst;
     }
 
-    inline bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    // The first sample (channel, index) whose bits differ, if any: -0 differs from +0, and a NaN
+    // equals the same NaN.
+    inline std::optional<std::pair<int, int>> firstDifference (const juce::AudioBuffer<float>& a,
+                                                               const juce::AudioBuffer<float>& b)
     {
-        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-            return false;
         for (int ch = 0; ch < a.getNumChannels(); ++ch)
             for (int i = 0; i < a.getNumSamples(); ++i)
-                if (a.getSample (ch, i) != b.getSample (ch, i))
-                    return false;
-        return true;
+                if (std::memcmp (a.getReadPointer (ch, i), b.getReadPointer (ch, i), sizeof (float)) != 0)
+                    return std::pair { ch, i };
+        return std::nullopt;
+    }
+
+    inline bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        return a.getNumChannels() == b.getNumChannels() && a.getNumSamples() == b.getNumSamples()
+               && ! firstDifference (a, b).has_value();
     }
 
     // An oversampler configured as the engine configures its own, for comparisons.

@@ -148,17 +148,6 @@ namespace
         Channel channels[2];
     };
 
-    // The first sample (channel, index) whose bits differ, if any.
-    std::optional<std::pair<int, int>> firstDifference (const juce::AudioBuffer<float>& a,
-                                                        const juce::AudioBuffer<float>& b)
-    {
-        for (int ch = 0; ch < a.getNumChannels(); ++ch)
-            for (int i = 0; i < a.getNumSamples(); ++i)
-                if (std::memcmp (a.getReadPointer (ch, i), b.getReadPointer (ch, i), sizeof (float)) != 0)
-                    return std::pair { ch, i };
-        return std::nullopt;
-    }
-
     bool sameBits (float a, float b)
     {
         return std::memcmp (&a, &b, sizeof (float)) == 0;
@@ -210,7 +199,7 @@ TEST (FastPath, EqualsThePlainChainBitForBitForEveryChoiceAndSwitchSetting)
                 engine.process (fast);
                 plain.process (expected, stages);
 
-                const auto difference = firstDifference (fast, expected);
+                const auto difference = EngineTest::firstDifference (fast, expected);
                 ASSERT_FALSE (difference.has_value())
                     << "switch pattern " << pattern << ", channel " << difference->first << ", sample "
                     << difference->second << ": " << fast.getSample (difference->first, difference->second)
