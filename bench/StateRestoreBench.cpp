@@ -92,10 +92,16 @@ namespace
         state.counters["bytes"] = (double) data.getSize();
         state.counters["refused"] = processor->getValueTreeState().state == before ? 1.0 : 0.0;
 
-        ScopedAllocationCount count;
-        processor->setStateInformation (data.getData(), (int) data.getSize());
-        state.counters["peakMB"] = (double) count.peakBytes() / (1024.0 * 1024.0);
-        state.counters["allocations"] = (double) count.count();
+        std::size_t peakBytes = 0;
+        long allocations = 0;
+        {
+            ScopedAllocationCount count;
+            processor->setStateInformation (data.getData(), (int) data.getSize());
+            peakBytes = count.peakBytes();
+            allocations = count.count();
+        }
+        state.counters["peakMB"] = (double) peakBytes / (1024.0 * 1024.0);
+        state.counters["allocations"] = (double) allocations;
     }
 
     // Every limit of the state check reached at once: the most a state can make the reader do.
