@@ -1,9 +1,14 @@
 // The built VST3 and LV2 bundles, loaded by the hosting tool (tools/PluginRenderer), render what
 // the processor renders directly, publish the parameters hosts expect, and the LV2 turtle holds
-// no validation errors beyond those of the framework's generator and no empty links.
+// no validation errors beyond those of the framework's generator and no empty links. The build's
+// turtle step writes nothing in the home folder of whoever builds.
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <regex>
 #include <set>
@@ -11,6 +16,7 @@
 #include <vector>
 
 #include "engine/GuipluginAudioProcessor.h"
+#include "support/TemporaryHome.h"
 #include "support/TestHost.h"
 
 namespace
@@ -598,4 +604,67 @@ TEST (Lv2Turtle, TheCorrectionLeavesOutOnlyEmptyAuthorLinks)
                 EXPECT_TRUE (triples.output.contains (predicate + " <" + link + "> .")) << triples.output;
         }
     }
+}
+
+namespace
+{
+    // Whether this process may make a mount namespace of its own, as the turtle generator does when
+    // run by root to keep /var read-only for itself. Tried in a child, which ends at once.
+    bool mayMakeAMountNamespace()
+    {
+        const auto child = fork();
+        if (child == 0)
+            _exit (unshare (CLONE_NEWNS) == 0 ? 0 : 1);
+
+        int status = 0;
+        return child > 0 && waitpid (child, &status, 0) == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    }
+
+    // Every file and folder below a folder, as paths relative to it.
+    juce::StringArray everythingBelow (const juce::File& folder)
+    {
+        juce::StringArray paths;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+            paths.add (entry.getFile().getRelativePathFrom (folder));
+        paths.sort (false);
+        return paths;
+    }
+}
+
+TEST (Lv2TurtleStep, WritesTheTurtleBesideTheLibraryAndNothingInTheHomeFolder)
+{
+    // Run by root where /var cannot be made read-only for it, the generator would rewrite the
+    // machine's settings file for all users.
+    if (geteuid() == 0 && ! mayMakeAMountNamespace())
+        GTEST_SKIP() << "run by root without mount namespaces: the generator would write in /var";
+
+    // The program and the library that the build's LV2 step runs, the library in a bundle folder of
+    // the test's own, where the generator writes the turtle beside it.
+    const juce::File builtLibrary (ROVUROD3_LV2_LIBRARY);
+    ScratchFolder scratch;
+    const auto library = scratch.file ("Rovurod3.lv2").getChildFile (builtLibrary.getFileName());
+    ASSERT_TRUE (library.getParentDirectory().createDirectory());
+    ASSERT_TRUE (builtLibrary.copyFileTo (library));
+
+    // The editor's per-user settings, in the generator's home in the build folder: written there
+    // when the settings file for all users cannot be written.
+    const auto settingsInTheBuildFolder = juce::File (ROVUROD3_LV2_HELPER_HOME).getChildFile (".Rovurod3");
+    ASSERT_TRUE (settingsInTheBuildFolder.deleteRecursively());
+
+    ToolRun run;
+    juce::StringArray inHome;
+    {
+        TemporaryHome home; // the home folder of whoever builds, new and empty
+        run = runProgram ({ ROVUROD3_LV2_HELPER, library.getFullPathName() });
+        inHome = everythingBelow (juce::File (home.path()));
+    }
+
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    for (const auto* name : { "manifest.ttl", "dsp.ttl", "ui.ttl" })
+        EXPECT_GT (library.getSiblingFile (name).getSize(), 0) << name;
+
+    // The temporary home holds its own temporary folder, empty; the editor's settings went where it
+    // puts them when the file for all users cannot be written.
+    EXPECT_EQ (inHome.joinIntoString ("\n"), "tmp");
+    EXPECT_TRUE (settingsInTheBuildFolder.getChildFile ("Rovurod3.settings").existsAsFile());
 }
