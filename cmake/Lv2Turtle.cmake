@@ -12,6 +12,9 @@
 # reads as the plain value and so as "off". Point i of n becomes
 # minimum + i * (maximum - minimum) / (n - 1), the plain value of the step the generator meant;
 # switches (0 to 1) come out unchanged.
+#
+# The author's homepage and e-mail are left out where they are empty: the generator writes them as
+# empty links (<>), which a host resolves to the address of dsp.ttl itself.
 
 if (NOT TTL OR NOT EXISTS "${TTL}")
     message (FATAL_ERROR "Lv2Turtle: no turtle file at '${TTL}'")
@@ -93,6 +96,8 @@ string (REPLACE "@CLOSE@" "]" text "${text}")
 
 # The plug-in's own description is the one subject typed lv2:Plugin.
 string (REGEX REPLACE "\n([ \t]+)a lv2:Plugin ;" "\n\\1a lv2:Plugin , lv2:EQPlugin ;" text "${text}")
+
+string (REGEX REPLACE "\n[ \t]*foaf:(homepage|mbox)[ \t]+<>[ \t]*;" "" text "${text}")
 
 if (NOT text STREQUAL original)
     file (WRITE "${TTL}" "${text}")

@@ -1,9 +1,14 @@
 // The built VST3 and LV2 bundles, loaded by the hosting tool (tools/PluginRenderer), render what
 // the processor renders directly, publish the parameters hosts expect, and the LV2 turtle holds
-// no validation errors beyond those of the framework's generator.
+// no validation errors beyond those of the framework's generator and no empty links. The build's
+// turtle step writes nothing in the home folder of whoever builds.
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <regex>
 #include <set>
@@ -11,6 +16,7 @@
 #include <vector>
 
 #include "engine/GuipluginAudioProcessor.h"
+#include "support/TemporaryHome.h"
 #include "support/TestHost.h"
 
 namespace
@@ -37,12 +43,9 @@ namespace
         juce::String output;
     };
 
-    // Runs the hosting tool with the arguments as given (no shell in between).
-    ToolRun runRenderer (const juce::StringArray& arguments)
+    // Runs a program with the arguments as given (no shell in between).
+    ToolRun runProgram (const juce::StringArray& command)
     {
-        juce::StringArray command { ROVUROD3_PLUGIN_RENDERER };
-        command.addArray (arguments);
-
         juce::ChildProcess process;
         if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
             return {};
@@ -56,6 +59,13 @@ namespace
         }
         run.exitCode = (int) process.getExitCode();
         return run;
+    }
+
+    ToolRun runRenderer (const juce::StringArray& arguments)
+    {
+        juce::StringArray command { ROVUROD3_PLUGIN_RENDERER };
+        command.addArray (arguments);
+        return runProgram (command);
     }
 
     // The number after "<key>: " on a line of the tool's report, or -1.
@@ -516,4 +526,145 @@ TEST (Lv2Turtle, ValidatesWithOnlyTheGeneratorsKnownErrors)
             EXPECT_TRUE (knownErrors.contains (line.trimEnd())) << "new finding: " << line << "\n" << output;
         }
     }
+}
+
+namespace
+{
+    // Reads a turtle file with sordi (from the test packages) and prints its triples; an empty link
+    // (<>) reads as the base given here. Fails on any syntax error.
+    ToolRun readTurtle (const juce::File& file, const juce::String& base)
+    {
+        return runProgram ({ "/usr/bin/sordi", "-i", "turtle", "-o", "ntriples", file.getFullPathName(), base });
+    }
+
+    juce::String baseFor (const juce::File& file)
+    {
+        return "file://" + file.getFullPathName();
+    }
+}
+
+TEST (Lv2Turtle, NamesTheAuthorWithoutLinksToTheDescriptionItself)
+{
+    const auto dsp = bundleFor (Format::lv2).getChildFile ("dsp.ttl");
+    const auto triples = readTurtle (dsp, baseFor (dsp));
+    ASSERT_EQ (triples.exitCode, 0) << triples.output;
+
+    EXPECT_TRUE (triples.output.contains ("<http://xmlns.com/foaf/0.1/name> \"Harrow Gate\" .")) << triples.output;
+    EXPECT_FALSE (triples.output.contains ("<" + baseFor (dsp) + ">")) << triples.output;
+}
+
+TEST (Lv2Turtle, TheCorrectionLeavesOutOnlyEmptyAuthorLinks)
+{
+    struct Case
+    {
+        const char* homepage; // the text between < and >, as the generator writes it
+        const char* mbox;
+    };
+    const Case cases[] {
+        { "", "" },
+        { "https://harrowgate.example/", "mailto:dev@harrowgate.example" },
+        { "https://harrowgate.example/", "" },
+        { "", "mailto:dev@harrowgate.example" },
+    };
+
+    ScratchFolder scratch;
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("homepage <") + c.homepage + ">, mbox <" + c.mbox + ">");
+
+        // The generator's maintainer block, with the links of the case.
+        const auto ttl = scratch.file ("dsp" + juce::String (index++) + ".ttl");
+        ASSERT_TRUE (ttl.replaceWithText (juce::String ("@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+                                                        "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
+                                                        "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                                                        "\n"
+                                                        "<urn:com.harrowgate.rovurod3>\n"
+                                                        "\ta lv2:Plugin ;\n"
+                                                        "\tdoap:maintainer [\n"
+                                                        "\t\ta foaf:Person ;\n"
+                                                        "\t\tfoaf:name \"Harrow Gate\" ;\n"
+                                                        "\t\tfoaf:homepage <")
+                                          + c.homepage + "> ;\n\t\tfoaf:mbox <" + c.mbox + "> ;\n\t] .\n"));
+
+        const auto correction = runProgram ({ ROVUROD3_CMAKE_COMMAND, "-DTTL=" + ttl.getFullPathName(), "-P",
+                                              ROVUROD3_SOURCE_DIR "/cmake/Lv2Turtle.cmake" });
+        ASSERT_EQ (correction.exitCode, 0) << correction.output;
+
+        const auto triples = readTurtle (ttl, baseFor (ttl));
+        ASSERT_EQ (triples.exitCode, 0) << triples.output << ttl.loadFileAsString();
+        EXPECT_TRUE (triples.output.contains ("<http://xmlns.com/foaf/0.1/name> \"Harrow Gate\" .")) << triples.output;
+
+        for (const auto& [property, link] : { std::pair ("homepage", c.homepage), std::pair ("mbox", c.mbox) })
+        {
+            const auto predicate = juce::String ("<http://xmlns.com/foaf/0.1/") + property + ">";
+            if (juce::String (link).isEmpty())
+                EXPECT_FALSE (triples.output.contains (predicate)) << triples.output;
+            else
+                EXPECT_TRUE (triples.output.contains (predicate + " <" + link + "> .")) << triples.output;
+        }
+    }
+}
+
+namespace
+{
+    // Whether this process may make a mount namespace of its own, as the turtle generator does when
+    // run by root to keep /var read-only for itself. Tried in a child, which ends at once.
+    bool mayMakeAMountNamespace()
+    {
+        const auto child = fork();
+        if (child == 0)
+            _exit (unshare (CLONE_NEWNS) == 0 ? 0 : 1);
+
+        int status = 0;
+        return child > 0 && waitpid (child, &status, 0) == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    }
+
+    // Every file and folder below a folder, as paths relative to it.
+    juce::StringArray everythingBelow (const juce::File& folder)
+    {
+        juce::StringArray paths;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+            paths.add (entry.getFile().getRelativePathFrom (folder));
+        paths.sort (false);
+        return paths;
+    }
+}
+
+TEST (Lv2TurtleStep, WritesTheTurtleBesideTheLibraryAndNothingInTheHomeFolder)
+{
+    // Run by root where /var cannot be made read-only for it, the generator would rewrite the
+    // machine's settings file for all users.
+    if (geteuid() == 0 && ! mayMakeAMountNamespace())
+        GTEST_SKIP() << "run by root without mount namespaces: the generator would write in /var";
+
+    // The program and the library that the build's LV2 step runs, the library in a bundle folder of
+    // the test's own, where the generator writes the turtle beside it.
+    const juce::File builtLibrary (ROVUROD3_LV2_LIBRARY);
+    ScratchFolder scratch;
+    const auto library = scratch.file ("Rovurod3.lv2").getChildFile (builtLibrary.getFileName());
+    ASSERT_TRUE (library.getParentDirectory().createDirectory());
+    ASSERT_TRUE (builtLibrary.copyFileTo (library));
+
+    // The editor's per-user settings, in the generator's home in the build folder: written there
+    // when the settings file for all users cannot be written.
+    const auto settingsInTheBuildFolder = juce::File (ROVUROD3_LV2_HELPER_HOME).getChildFile (".Rovurod3");
+    ASSERT_TRUE (settingsInTheBuildFolder.deleteRecursively());
+
+    ToolRun run;
+    juce::StringArray inHome;
+    {
+        TemporaryHome home; // the home folder of whoever builds, new and empty
+        run = runProgram ({ ROVUROD3_LV2_HELPER, library.getFullPathName() });
+        inHome = everythingBelow (juce::File (home.path()));
+    }
+
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    for (const auto* name : { "manifest.ttl", "dsp.ttl", "ui.ttl" })
+        EXPECT_GT (library.getSiblingFile (name).getSize(), 0) << name;
+
+    // The temporary home holds its own temporary folder, empty; the editor's settings went where it
+    // puts them when the file for all users cannot be written.
+    EXPECT_EQ (inHome.joinIntoString ("\n"), "tmp");
+    EXPECT_TRUE (settingsInTheBuildFolder.getChildFile ("Rovurod3.settings").existsAsFile());
 }
