@@ -1,9 +1,97 @@
 #include "presets/ProcessorPresetManager.h"
 
+#include "engine/StateStreamValidator.h"
 #include "presets/PresetBox.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace
+{
+    // Fills content with the bytes of file when it is a regular file (or a link to one) of at
+    // most maxBytes. Anything else (a named pipe, a device, a folder, a longer file, a read
+    // error) gives false. No more than maxBytes + 1 bytes are read, whatever length the file
+    // reports: a file can grow, and those in /proc report 0.
+    bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& content)
+    {
+        const auto numBytesToTry = maxBytes + 1;
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+        // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever. The type is
+        // checked on the open descriptor, so the file cannot be swapped after the check.
+        const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+        if (fd == -1)
+            return false;
+
+        const juce::ScopeGuard closeFile { [fd] { ::close (fd); } };
+
+        struct stat info;
+
+        if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+            return false;
+
+        // The reported length only sizes the first buffer.
+        const auto reportedLength = info.st_size > 0 ? (size_t) info.st_size : size_t (0);
+        content.setSize (std::min (numBytesToTry, std::max (reportedLength + 1, size_t (4096))));
+        size_t numRead = 0;
+
+        for (;;)
+        {
+            if (numRead == content.getSize())
+            {
+                if (numRead == numBytesToTry)
+                    break;
+
+                content.setSize (std::min (numBytesToTry, numRead * 2));
+            }
+
+            const auto result =
+                ::read (fd, static_cast<char*> (content.getData()) + numRead, content.getSize() - numRead);
+
+            if (result == 0)
+                break;
+
+            if (result < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+
+                return false;
+            }
+
+            numRead += (size_t) result;
+        }
+
+        content.setSize (numRead);
+        return numRead <= maxBytes;
+#else
+        // Named pipes do not live among files here; the type is checked by name before opening.
+        std::error_code error;
+
+        if (! std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toRawUTF8()), error))
+            return false;
+
+        juce::FileInputStream in (file);
+
+        if (! in.openedOk())
+            return false;
+
+        content.reset();
+        in.readIntoMemoryBlock (content, (juce::pointer_sized_int) numBytesToTry);
+        return in.getStatus().wasOk() && content.getSize() <= maxBytes;
+#endif
+    }
+}
 
 juce::Result replaceFileAtomically (const juce::File& target, const juce::MemoryBlock& data)
 {
@@ -188,21 +276,13 @@ void ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)
             file = picked;
     }
 
-    // A folder opens as a stream on this platform, so only a plain file counts.
-    if (! file.existsAsFile())
-        return;
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return;
-
-    // The state interface counts bytes in an int: a larger file cannot be handed over whole.
-    if (in.getTotalLength() > (juce::int64) std::numeric_limits<int>::max())
-        return;
-
+    // The processor refuses a longer state, so a longer file is not read past that point.
+    static_assert (StateStreamValidator::maxStreamBytes <= (size_t) std::numeric_limits<int>::max(),
+                   "the state interface counts bytes in an int");
     juce::MemoryBlock content;
-    in.readIntoMemoryBlock (content);
+
+    if (! readRegularFile (file, StateStreamValidator::maxStreamBytes, content))
+        return;
 
     processor.setStateInformation (content.getData(), (int) content.getSize());
 

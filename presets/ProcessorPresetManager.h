@@ -21,7 +21,9 @@ public:
     // showSaveFailure (a cancelled dialog is not a failure).
     bool savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file);
 
-    // Loads file (asking the user when it does not exist) and re-binds box, if given.
+    // Loads file (asking the user when it does not exist) and re-binds box, if given. Only a
+    // regular file (or a link to one) of at most StateStreamValidator::maxStreamBytes is loaded;
+    // anything else changes nothing.
     void loadPreset (juce::File file, PresetBox* box);
 
     // Loads presetFiles[index]; -1 does nothing, an index out of range asks the user.
