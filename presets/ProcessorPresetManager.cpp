@@ -200,6 +200,18 @@ bool ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToEx
         // Not every platform's dialog adds the extension, and a file without it is never listed.
         target = withPresetExtension (chosen, fileExtension);
 
+        // A folder, or a name that is empty, "." or ".." (juce::File keeps the last two in the
+        // path), names no preset: with the extension added it would be a file beside that folder
+        // or a hidden one. A folder that has the extension already is refused when written.
+        const auto chosenName = chosen.getFileName();
+
+        if (target != chosen
+            && (chosen.isDirectory() || chosenName.isEmpty() || chosenName == "." || chosenName == ".."))
+        {
+            reportSaveFailure (chosen, "A folder was chosen, not a file name. Type a name for the preset.");
+            return false;
+        }
+
         // The dialog asked about replacing the name as typed, not this file: it is kept.
         if (target != chosen && target.exists())
         {
@@ -213,11 +225,15 @@ bool ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToEx
     const auto written = writePreset (listenerToExclude, target);
 
     if (written.failed())
-        showSaveFailure ("The preset \"" + target.getFileNameWithoutExtension() + "\" could not be saved to\n"
-                         + target.getFullPathName() + "\n\n" + written.getErrorMessage()
-                         + "\n\nAny earlier file of that name is unchanged.");
+        reportSaveFailure (target, written.getErrorMessage());
 
     return written.wasOk();
+}
+
+void ProcessorPresetManager::reportSaveFailure (const juce::File& target, const juce::String& reason)
+{
+    showSaveFailure ("The preset \"" + target.getFileNameWithoutExtension() + "\" could not be saved to\n"
+                     + target.getFullPathName() + "\n\n" + reason + "\n\nAny earlier file of that name is unchanged.");
 }
 
 juce::Result ProcessorPresetManager::writePreset (juce::ValueTree::Listener* listenerToExclude,

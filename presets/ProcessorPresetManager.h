@@ -15,7 +15,7 @@ public:
                             const juce::File& presetDirectory, const juce::String& fileExtension);
 
     // Saves the current state to file; an empty file asks the user for the target, and a
-    // chosen file without the preset extension gets it. listenerToExclude (if any) does not
+    // chosen file without the preset extension gets it (a chosen folder is refused). listenerToExclude (if any) does not
     // hear the name and flag being set. True when the file was written; otherwise the name,
     // the flag and every file stay as they were, and a failure is reported through
     // showSaveFailure (a cancelled dialog is not a failure).
@@ -57,6 +57,9 @@ private:
     // Writes the state to target with the name and a clear flag in it. On failure the name
     // and flag are put back, so nothing shows a preset that was not saved.
     juce::Result writePreset (juce::ValueTree::Listener* listenerToExclude, const juce::File& target);
+
+    // Tells the user, through showSaveFailure, that the preset could not be saved to target.
+    void reportSaveFailure (const juce::File& target, const juce::String& reason);
 
     void setPresetProperties (juce::ValueTree::Listener* listenerToExclude, const juce::var& name,
                               const juce::var& modified);

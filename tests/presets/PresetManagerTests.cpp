@@ -189,6 +189,16 @@ namespace
         return 0;
     }
 
+    // Every file and folder below folder, hidden ones too, as sorted relative paths.
+    juce::StringArray everythingBelow (const juce::File& folder)
+    {
+        juce::StringArray paths;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+            paths.add (entry.getFile().getRelativePathFrom (folder));
+        paths.sort (false);
+        return paths;
+    }
+
     // A name of exactly this many bytes in UTF-8: three-byte characters as far as they go.
     juce::String nameOfBytes (int bytes)
     {
@@ -730,6 +740,45 @@ TEST_F (PresetManager, NameTypedWithoutTheExtensionNeverReplacesAPresetUnasked)
     EXPECT_EQ (flagIn (state), juce::var (true));
     ASSERT_EQ (dialogs.saveFailures.size(), 1);
     EXPECT_TRUE (dialogs.saveFailures[0].contains (existing.getFullPathName())) << dialogs.saveFailures[0];
+}
+
+TEST_F (PresetManager, FolderChosenInTheDialogIsRefusedAndNothingIsWritten)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String answer; // a path below the preset folder
+    };
+
+    const Case cases[] {
+        { "the preset folder itself", "" }, { "an empty name", "/" },
+        { "the name \".\"", "/." },         { "the name \"..\"", "/.." },
+        { "a sub-folder", "/Sub" },         { "the name \"..\" in a folder that is not there", "/Gone/.." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto processor = makeProcessorAfresh();
+        auto& state = stateOfTree (*processor);
+        ASSERT_TRUE (presetFolder().getChildFile ("Sub").createDirectory().wasOk());
+        state.setProperty ("Current_Selected_Preset", "Before", nullptr);
+        state.setProperty ("Preset_Has_Been_Modified", true, nullptr);
+        const auto everythingBefore = everythingBelow (documentsFolder());
+
+        const juce::File answer (presetFolder().getFullPathName() + c.answer);
+        dialogs.saveAnswer = answer;
+
+        EXPECT_FALSE (processor->getPresetManager().savePreset (nullptr, juce::File()));
+
+        EXPECT_EQ (everythingBelow (documentsFolder()), everythingBefore);
+        EXPECT_EQ (nameIn (state), "Before");
+        EXPECT_EQ (flagIn (state), juce::var (true));
+        EXPECT_EQ (dialogs.saveFailures.size(), 1);
+        const auto message = dialogs.saveFailures.joinIntoString ("\n");
+        EXPECT_TRUE (message.contains (answer.getFullPathName())) << message;
+        EXPECT_TRUE (message.contains ("not a file name")) << message;
+    }
 }
 
 TEST_F (PresetManager, CancelledSaveDialogChangesNothing)
