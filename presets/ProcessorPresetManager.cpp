@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #endif
 
 namespace
@@ -91,10 +92,36 @@ namespace
         return in.getStatus().wasOk() && content.getSize() <= maxBytes;
 #endif
     }
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    // Puts folder's entries on the disk, so that a file just renamed into it survives a power
+    // cut. A file system that cannot sync a folder says EINVAL; nothing more can be done there,
+    // so that is no failure.
+    juce::Result syncFolder (const juce::File& folder)
+    {
+        const auto fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+        if (fd == -1)
+            return juce::Result::fail ("The folder could not be opened to write it to disk: "
+                                       + juce::String (std::strerror (errno)));
+
+        const auto synced = ::fsync (fd) == 0;
+        const auto error = errno;
+        ::close (fd);
+
+        if (! synced && error != EINVAL)
+            return juce::Result::fail ("The folder could not be written to disk: "
+                                       + juce::String (std::strerror (error)));
+
+        return juce::Result::ok();
+    }
+#endif
 }
 
-juce::Result replaceFileAtomically (const juce::File& target, const juce::MemoryBlock& data)
+juce::Result replaceFileAtomically (const juce::File& target, const juce::MemoryBlock& data, bool& targetReplaced)
 {
+    targetReplaced = false;
+
     if (target.isDirectory())
         return juce::Result::fail ("A folder of that name is in the way.");
 
@@ -112,6 +139,11 @@ juce::Result replaceFileAtomically (const juce::File& target, const juce::Memory
             return out.getStatus();
 
         out.write (data.getData(), data.getSize());
+
+        // The framework's flush also syncs the file to the disk (fsync on Linux and macOS,
+        // FlushFileBuffers on Windows) and puts a failure in the status, checked here: the
+        // content must be on the disk before the rename makes it the preset, or a power cut
+        // could leave an empty preset.
         out.flush();
 
         if (out.getStatus().failed())
@@ -133,7 +165,14 @@ juce::Result replaceFileAtomically (const juce::File& target, const juce::Memory
     if (error)
         return juce::Result::fail (juce::String (error.message()));
 
+    targetReplaced = true;
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    // Until the folder is on the disk too, a power cut can still lose the rename.
+    return syncFolder (target.getParentDirectory());
+#else
     return juce::Result::ok();
+#endif
 }
 
 juce::File withPresetExtension (const juce::File& chosen, const juce::String& extension)
@@ -181,7 +220,10 @@ ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorT
     // Nobody asked for this save, and a host may be scanning without a screen: a failure
     // stays silent, and the plug-in runs without presets.
     if (! defaultPreset.existsAsFile())
-        writePreset (nullptr, defaultPreset);
+    {
+        bool replaced = false;
+        writePreset (nullptr, defaultPreset, replaced);
+    }
 }
 
 bool ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file)
@@ -208,7 +250,7 @@ bool ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToEx
         if (target != chosen
             && (chosen.isDirectory() || chosenName.isEmpty() || chosenName == "." || chosenName == ".."))
         {
-            reportSaveFailure (chosen, "A folder was chosen, not a file name. Type a name for the preset.");
+            reportSaveFailure (chosen, "A folder was chosen, not a file name. Type a name for the preset.", false);
             return false;
         }
 
@@ -222,22 +264,27 @@ bool ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToEx
         }
     }
 
-    const auto written = writePreset (listenerToExclude, target);
+    bool replaced = false;
+    const auto written = writePreset (listenerToExclude, target, replaced);
 
     if (written.failed())
-        reportSaveFailure (target, written.getErrorMessage());
+        reportSaveFailure (target, written.getErrorMessage(), replaced);
 
     return written.wasOk();
 }
 
-void ProcessorPresetManager::reportSaveFailure (const juce::File& target, const juce::String& reason)
+void ProcessorPresetManager::reportSaveFailure (const juce::File& target, const juce::String& reason,
+                                                bool targetReplaced)
 {
     showSaveFailure ("The preset \"" + target.getFileNameWithoutExtension() + "\" could not be saved to\n"
-                     + target.getFullPathName() + "\n\n" + reason + "\n\nAny earlier file of that name is unchanged.");
+                     + target.getFullPathName() + "\n\n" + reason + "\n\n"
+                     + (targetReplaced ? "The new file is in place, but it may not be on the disk yet: a power cut "
+                                         "could still lose it."
+                                       : "Any earlier file of that name is unchanged."));
 }
 
 juce::Result ProcessorPresetManager::writePreset (juce::ValueTree::Listener* listenerToExclude,
-                                                  const juce::File& target)
+                                                  const juce::File& target, bool& targetReplaced)
 {
     // Values changed since the tree's last refresh go into it now: the modified mark that
     // they raise in the box must come before the save clears it, not inside the saved file.
@@ -254,7 +301,7 @@ juce::Result ProcessorPresetManager::writePreset (juce::ValueTree::Listener* lis
 
     // The old file is replaced only by complete new content; on failure it stays, and so
     // does the name of the preset that is current.
-    const auto written = replaceFileAtomically (target, content);
+    const auto written = replaceFileAtomically (target, content, targetReplaced);
 
     if (written.failed())
         setPresetProperties (listenerToExclude, previousName, previousModified);

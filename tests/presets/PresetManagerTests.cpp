@@ -2,6 +2,7 @@
 
 #include "engine/StateStreamValidator.h"
 #include "presets/PresetBox.h"
+#include "presets/ScopedFsyncRecord.h"
 
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -352,6 +353,14 @@ TEST_F (PresetManager, FailedSaveKeepsNameFlagAndFilesAndSaysWhy)
               return std::shared_ptr<void> (nullptr, [target] (void*) { target.deleteRecursively(); });
           },
           "A folder of that name is in the way.", true },
+        { "new file not written to the disk", "Warm.rcp", false,
+          [] (const juce::File&)
+          { return std::make_shared<ScopedFsyncRecord> (ScopedFsyncRecord::Failing::files, EIO); },
+          "Input/output error", true },
+        { "replacement not written to the disk", "Warm.rcp", true,
+          [] (const juce::File&)
+          { return std::make_shared<ScopedFsyncRecord> (ScopedFsyncRecord::Failing::files, EIO); },
+          "Input/output error", true },
     };
 
     for (const auto& c : cases)
@@ -402,6 +411,8 @@ TEST_F (PresetManager, FailedSaveKeepsNameFlagAndFilesAndSaysWhy)
         ASSERT_EQ (dialogs.saveFailures.size(), 1);
         EXPECT_TRUE (dialogs.saveFailures[0].contains (target.getFullPathName())) << dialogs.saveFailures[0];
         EXPECT_TRUE (dialogs.saveFailures[0].contains (c.expectedReason)) << dialogs.saveFailures[0];
+        EXPECT_TRUE (dialogs.saveFailures[0].endsWith ("Any earlier file of that name is unchanged."))
+            << dialogs.saveFailures[0];
 
         // With the obstacle gone the same save writes the file.
         if (c.writableOnceTheObstacleGoes)
@@ -409,6 +420,129 @@ TEST_F (PresetManager, FailedSaveKeepsNameFlagAndFilesAndSaysWhy)
             EXPECT_TRUE (manager.savePreset (nullptr, target));
             EXPECT_EQ (bytesOf (target), stateOf (*processor));
             EXPECT_EQ (dialogs.saveFailures.size(), 1);
+        }
+    }
+}
+
+TEST_F (PresetManager, SaveWritesTheNewFileToTheDiskBeforeTheMoveAndTheFolderAfter)
+{
+    for (const auto replacing : { false, true })
+    {
+        SCOPED_TRACE (replacing ? "replacing a preset" : "a new preset");
+        auto processor = makeProcessorAfresh();
+        const auto target = presetFolder().getChildFile ("Warm.rcp");
+
+        if (replacing)
+            writeBytes (target, textBytes ("the old Warm"));
+
+        setFirstParameter (*processor, 0.6f);
+
+        // What the preset file and the synced file held right after each sync.
+        struct Seen
+        {
+            bool targetExists;
+            juce::MemoryBlock target, synced;
+        };
+
+        std::vector<Seen> seen;
+        bool saved = false;
+        std::vector<ScopedFsyncRecord::Sync> syncs;
+        {
+            const ScopedFsyncRecord record (
+                ScopedFsyncRecord::Failing::nothing, 0,
+                [&] (const ScopedFsyncRecord::Sync& sync)
+                {
+                    seen.push_back ({ target.existsAsFile(), bytesOf (target),
+                                      sync.isFolder ? juce::MemoryBlock() : bytesOf (juce::File (sync.path)) });
+                });
+            saved = processor->getPresetManager().savePreset (nullptr, target);
+            syncs = record.syncs();
+        }
+
+        EXPECT_TRUE (saved);
+        const auto newContent = stateOf (*processor);
+        ASSERT_EQ (bytesOf (target), newContent);
+        ASSERT_EQ (syncs.size(), 2u);
+        ASSERT_EQ (seen.size(), 2u);
+
+        // First the temporary file beside the preset, complete, while the preset is as it was.
+        const juce::File temporary (syncs[0].path);
+        EXPECT_FALSE (syncs[0].isFolder);
+        EXPECT_EQ (temporary.getParentDirectory(), presetFolder());
+        EXPECT_TRUE (temporary.getFileName().startsWith (".saving-")) << temporary.getFileName();
+        EXPECT_EQ (syncs[0].result, 0);
+        EXPECT_EQ (seen[0].synced, newContent);
+        EXPECT_EQ (seen[0].targetExists, replacing);
+        if (replacing)
+        {
+            EXPECT_EQ (seen[0].target, textBytes ("the old Warm"));
+        }
+
+        // Then the folder, once the new file has taken the preset's name.
+        EXPECT_TRUE (syncs[1].isFolder);
+        EXPECT_EQ (juce::File (syncs[1].path), presetFolder());
+        EXPECT_EQ (syncs[1].result, 0);
+        EXPECT_EQ (seen[1].target, newContent);
+
+        EXPECT_EQ (entriesOf (presetFolder()), juce::StringArray ("Default.rcp", "Warm.rcp"));
+    }
+}
+
+TEST_F (PresetManager, FolderNotWrittenToTheDiskAfterTheMoveFailsTheSaveUnlessItCannotBe)
+{
+    struct Case
+    {
+        const char* name;
+        int error;
+        bool expectedSaved;
+    };
+
+    const Case cases[] {
+        { "input/output error", EIO, false },
+        { "no room", ENOSPC, false },
+        // The file system cannot sync a folder at all.
+        { "not supported", EINVAL, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto processor = makeProcessorAfresh();
+        auto& state = stateOfTree (*processor);
+        const auto target = presetFolder().getChildFile ("Warm.rcp");
+        writeBytes (target, textBytes ("the old Warm"));
+        setFirstParameter (*processor, 0.6f);
+        state.setProperty ("Current_Selected_Preset", "Before", nullptr);
+        state.setProperty ("Preset_Has_Been_Modified", true, nullptr);
+
+        bool saved = ! c.expectedSaved;
+        {
+            const ScopedFsyncRecord failingFolders (ScopedFsyncRecord::Failing::folders, c.error);
+            saved = processor->getPresetManager().savePreset (nullptr, target);
+        }
+
+        EXPECT_EQ (saved, c.expectedSaved);
+
+        // The move was made either way.
+        EXPECT_EQ (nameIn (treeIn (target)), "Warm");
+        EXPECT_EQ (entriesOf (presetFolder()), juce::StringArray ("Default.rcp", "Warm.rcp"));
+
+        if (c.expectedSaved)
+        {
+            EXPECT_EQ (nameIn (state), "Warm");
+            EXPECT_EQ (flagIn (state), juce::var (false));
+            EXPECT_EQ (dialogs.saveFailures, juce::StringArray());
+        }
+        else
+        {
+            EXPECT_EQ (nameIn (state), "Before");
+            EXPECT_EQ (flagIn (state), juce::var (true));
+            EXPECT_EQ (dialogs.saveFailures.size(), 1);
+            const auto message = dialogs.saveFailures.joinIntoString ("\n");
+            EXPECT_TRUE (message.contains (target.getFullPathName())) << message;
+            EXPECT_TRUE (message.contains (std::strerror (c.error))) << message;
+            EXPECT_TRUE (message.contains ("The new file is in place")) << message;
+            EXPECT_FALSE (message.contains ("unchanged")) << message;
         }
     }
 }
