@@ -1,12 +1,127 @@
 #include "presets/ProcessorPresetManager.h"
 
+#include "engine/StateStreamValidator.h"
 #include "presets/PresetBox.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 
-juce::Result replaceFileAtomically (const juce::File& target, const juce::MemoryBlock& data)
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
+namespace
 {
+    // Fills content with the bytes of file when it is a regular file (or a link to one) of at
+    // most maxBytes. Anything else (a named pipe, a device, a folder, a longer file, a read
+    // error) gives false. No more than maxBytes + 1 bytes are read, whatever length the file
+    // reports: a file can grow, and those in /proc report 0.
+    bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& content)
+    {
+        const auto numBytesToTry = maxBytes + 1;
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+        // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever. The type is
+        // checked on the open descriptor, so the file cannot be swapped after the check.
+        const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+        if (fd == -1)
+            return false;
+
+        const juce::ScopeGuard closeFile { [fd] { ::close (fd); } };
+
+        struct stat info;
+
+        if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+            return false;
+
+        // The reported length only sizes the first buffer.
+        const auto reportedLength = info.st_size > 0 ? (size_t) info.st_size : size_t (0);
+        content.setSize (std::min (numBytesToTry, std::max (reportedLength + 1, size_t (4096))));
+        size_t numRead = 0;
+
+        for (;;)
+        {
+            if (numRead == content.getSize())
+            {
+                if (numRead == numBytesToTry)
+                    break;
+
+                content.setSize (std::min (numBytesToTry, numRead * 2));
+            }
+
+            const auto result =
+                ::read (fd, static_cast<char*> (content.getData()) + numRead, content.getSize() - numRead);
+
+            if (result == 0)
+                break;
+
+            if (result < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+
+                return false;
+            }
+
+            numRead += (size_t) result;
+        }
+
+        content.setSize (numRead);
+        return numRead <= maxBytes;
+#else
+        // Named pipes do not live among files here; the type is checked by name before opening.
+        std::error_code error;
+
+        if (! std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toRawUTF8()), error))
+            return false;
+
+        juce::FileInputStream in (file);
+
+        if (! in.openedOk())
+            return false;
+
+        content.reset();
+        in.readIntoMemoryBlock (content, (juce::pointer_sized_int) numBytesToTry);
+        return in.getStatus().wasOk() && content.getSize() <= maxBytes;
+#endif
+    }
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    // Puts folder's entries on the disk, so that a file just renamed into it survives a power
+    // cut. A file system that cannot sync a folder says EINVAL; nothing more can be done there,
+    // so that is no failure.
+    juce::Result syncFolder (const juce::File& folder)
+    {
+        const auto fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+        if (fd == -1)
+            return juce::Result::fail ("The folder could not be opened to write it to disk: "
+                                       + juce::String (std::strerror (errno)));
+
+        const auto synced = ::fsync (fd) == 0;
+        const auto error = errno;
+        ::close (fd);
+
+        if (! synced && error != EINVAL)
+            return juce::Result::fail ("The folder could not be written to disk: "
+                                       + juce::String (std::strerror (error)));
+
+        return juce::Result::ok();
+    }
+#endif
+}
+
+juce::Result replaceFileAtomically (const juce::File& target, const juce::MemoryBlock& data, bool& targetReplaced)
+{
+    targetReplaced = false;
+
     if (target.isDirectory())
         return juce::Result::fail ("A folder of that name is in the way.");
 
@@ -24,6 +139,11 @@ juce::Result replaceFileAtomically (const juce::File& target, const juce::Memory
             return out.getStatus();
 
         out.write (data.getData(), data.getSize());
+
+        // The framework's flush also syncs the file to the disk (fsync on Linux and macOS,
+        // FlushFileBuffers on Windows) and puts a failure in the status, checked here: the
+        // content must be on the disk before the rename makes it the preset, or a power cut
+        // could leave an empty preset.
         out.flush();
 
         if (out.getStatus().failed())
@@ -45,7 +165,14 @@ juce::Result replaceFileAtomically (const juce::File& target, const juce::Memory
     if (error)
         return juce::Result::fail (juce::String (error.message()));
 
+    targetReplaced = true;
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    // Until the folder is on the disk too, a power cut can still lose the rename.
+    return syncFolder (target.getParentDirectory());
+#else
     return juce::Result::ok();
+#endif
 }
 
 juce::File withPresetExtension (const juce::File& chosen, const juce::String& extension)
@@ -93,7 +220,10 @@ ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorT
     // Nobody asked for this save, and a host may be scanning without a screen: a failure
     // stays silent, and the plug-in runs without presets.
     if (! defaultPreset.existsAsFile())
-        writePreset (nullptr, defaultPreset);
+    {
+        bool replaced = false;
+        writePreset (nullptr, defaultPreset, replaced);
+    }
 }
 
 bool ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file)
@@ -112,6 +242,18 @@ bool ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToEx
         // Not every platform's dialog adds the extension, and a file without it is never listed.
         target = withPresetExtension (chosen, fileExtension);
 
+        // A folder, or a name that is empty, "." or ".." (juce::File keeps the last two in the
+        // path), names no preset: with the extension added it would be a file beside that folder
+        // or a hidden one. A folder that has the extension already is refused when written.
+        const auto chosenName = chosen.getFileName();
+
+        if (target != chosen
+            && (chosen.isDirectory() || chosenName.isEmpty() || chosenName == "." || chosenName == ".."))
+        {
+            reportSaveFailure (chosen, "A folder was chosen, not a file name. Type a name for the preset.", false);
+            return false;
+        }
+
         // The dialog asked about replacing the name as typed, not this file: it is kept.
         if (target != chosen && target.exists())
         {
@@ -122,18 +264,27 @@ bool ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToEx
         }
     }
 
-    const auto written = writePreset (listenerToExclude, target);
+    bool replaced = false;
+    const auto written = writePreset (listenerToExclude, target, replaced);
 
     if (written.failed())
-        showSaveFailure ("The preset \"" + target.getFileNameWithoutExtension() + "\" could not be saved to\n"
-                         + target.getFullPathName() + "\n\n" + written.getErrorMessage()
-                         + "\n\nAny earlier file of that name is unchanged.");
+        reportSaveFailure (target, written.getErrorMessage(), replaced);
 
     return written.wasOk();
 }
 
+void ProcessorPresetManager::reportSaveFailure (const juce::File& target, const juce::String& reason,
+                                                bool targetReplaced)
+{
+    showSaveFailure ("The preset \"" + target.getFileNameWithoutExtension() + "\" could not be saved to\n"
+                     + target.getFullPathName() + "\n\n" + reason + "\n\n"
+                     + (targetReplaced ? "The new file is in place, but it may not be on the disk yet: a power cut "
+                                         "could still lose it."
+                                       : "Any earlier file of that name is unchanged."));
+}
+
 juce::Result ProcessorPresetManager::writePreset (juce::ValueTree::Listener* listenerToExclude,
-                                                  const juce::File& target)
+                                                  const juce::File& target, bool& targetReplaced)
 {
     // Values changed since the tree's last refresh go into it now: the modified mark that
     // they raise in the box must come before the save clears it, not inside the saved file.
@@ -150,7 +301,7 @@ juce::Result ProcessorPresetManager::writePreset (juce::ValueTree::Listener* lis
 
     // The old file is replaced only by complete new content; on failure it stays, and so
     // does the name of the preset that is current.
-    const auto written = replaceFileAtomically (target, content);
+    const auto written = replaceFileAtomically (target, content, targetReplaced);
 
     if (written.failed())
         setPresetProperties (listenerToExclude, previousName, previousModified);
@@ -188,21 +339,13 @@ void ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)
             file = picked;
     }
 
-    // A folder opens as a stream on this platform, so only a plain file counts.
-    if (! file.existsAsFile())
-        return;
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return;
-
-    // The state interface counts bytes in an int: a larger file cannot be handed over whole.
-    if (in.getTotalLength() > (juce::int64) std::numeric_limits<int>::max())
-        return;
-
+    // The processor refuses a longer state, so a longer file is not read past that point.
+    static_assert (StateStreamValidator::maxStreamBytes <= (size_t) std::numeric_limits<int>::max(),
+                   "the state interface counts bytes in an int");
     juce::MemoryBlock content;
-    in.readIntoMemoryBlock (content);
+
+    if (! readRegularFile (file, StateStreamValidator::maxStreamBytes, content))
+        return;
 
     processor.setStateInformation (content.getData(), (int) content.getSize());
 

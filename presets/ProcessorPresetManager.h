@@ -15,13 +15,17 @@ public:
                             const juce::File& presetDirectory, const juce::String& fileExtension);
 
     // Saves the current state to file; an empty file asks the user for the target, and a
-    // chosen file without the preset extension gets it. listenerToExclude (if any) does not
-    // hear the name and flag being set. True when the file was written; otherwise the name,
-    // the flag and every file stay as they were, and a failure is reported through
-    // showSaveFailure (a cancelled dialog is not a failure).
+    // chosen file without the preset extension gets it (a chosen folder is refused).
+    // listenerToExclude (if any) does not hear the name and flag being set. True when the file
+    // was written and is on the disk; otherwise the name and the flag stay as they were, and a
+    // failure is reported through showSaveFailure (a cancelled dialog is not a failure). Every
+    // file stays as it was too, unless only the folder could not be written to the disk after
+    // the new file took its place, which the report then says.
     bool savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file);
 
-    // Loads file (asking the user when it does not exist) and re-binds box, if given.
+    // Loads file (asking the user when it does not exist) and re-binds box, if given. Only a
+    // regular file (or a link to one) of at most StateStreamValidator::maxStreamBytes is loaded;
+    // anything else changes nothing.
     void loadPreset (juce::File file, PresetBox* box);
 
     // Loads presetFiles[index]; -1 does nothing, an index out of range asks the user.
@@ -53,8 +57,14 @@ public:
 
 private:
     // Writes the state to target with the name and a clear flag in it. On failure the name
-    // and flag are put back, so nothing shows a preset that was not saved.
-    juce::Result writePreset (juce::ValueTree::Listener* listenerToExclude, const juce::File& target);
+    // and flag are put back, so nothing shows a preset that was not saved; targetReplaced is
+    // as replaceFileAtomically sets it.
+    juce::Result writePreset (juce::ValueTree::Listener* listenerToExclude, const juce::File& target,
+                              bool& targetReplaced);
+
+    // Tells the user, through showSaveFailure, that the preset could not be saved to target,
+    // and whether the file there is still the earlier one.
+    void reportSaveFailure (const juce::File& target, const juce::String& reason, bool targetReplaced);
 
     void setPresetProperties (juce::ValueTree::Listener* listenerToExclude, const juce::var& name,
                               const juce::var& modified);
@@ -66,9 +76,11 @@ private:
 };
 
 // Writes data to a temporary file beside target and moves it over target only once it is
-// completely written, so a failed write leaves any old target as it was. On failure the
-// result says why.
-juce::Result replaceFileAtomically (const juce::File& target, const juce::MemoryBlock& data);
+// completely written and on the disk, so a failed write leaves any old target as it was. On
+// Linux and macOS the folder is then written to the disk too, so that a power cut right after
+// a save keeps the new file. On failure the result says why; targetReplaced is true when the
+// move was made (only the folder could not be written to the disk then).
+juce::Result replaceFileAtomically (const juce::File& target, const juce::MemoryBlock& data, bool& targetReplaced);
 
 // The file a preset chosen as `chosen` is saved to: chosen itself when its name ends in the
 // extension (in any case, as the preset list counts it), else chosen with the extension added

@@ -1,15 +1,23 @@
 #include "presets/PresetTestSupport.h"
 
+#include "engine/StateStreamValidator.h"
 #include "presets/PresetBox.h"
+#include "presets/ScopedFsyncRecord.h"
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <fstream>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 using namespace presettest;
 
@@ -75,6 +83,122 @@ namespace
         __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
         __user_cap_data_struct saved[2] {};
     };
+
+    // Lets this process map no more than `headroom` bytes beyond what it has mapped now while it
+    // lives, so a load that reads an endless device fails with bad_alloc instead of taking the
+    // machine's memory. A sanitizer reserves far more address space than it uses, so there it
+    // does nothing.
+    struct AddressSpaceLimit
+    {
+        explicit AddressSpaceLimit ([[maybe_unused]] rlim_t headroom)
+        {
+#if ! defined(ROVUROD3_SANITIZED)
+            rlim_t mappedPages = 0;
+            std::ifstream ("/proc/self/statm") >> mappedPages;
+            EXPECT_GT (mappedPages, 0u);
+
+            getrlimit (RLIMIT_AS, &previous);
+            rlimit limited = previous;
+            limited.rlim_cur = std::min (previous.rlim_max, mappedPages * (rlim_t) sysconf (_SC_PAGESIZE) + headroom);
+            setrlimit (RLIMIT_AS, &limited);
+#endif
+        }
+
+        ~AddressSpaceLimit()
+        {
+#if ! defined(ROVUROD3_SANITIZED)
+            setrlimit (RLIMIT_AS, &previous);
+#endif
+        }
+
+        rlimit previous {};
+    };
+
+    // Runs load on this thread (the message thread) and says whether it returned by itself. A
+    // watchdog thread waits for it; should the load still run after a minute (it takes well under
+    // a millisecond), the watchdog notes that and keeps opening and closing the writing end of the
+    // named pipe `pipe` until the load returns, which lets a reader that waits in open or read go on
+    // to an empty pipe. So a load that blocks on a named pipe fails the test instead of hanging it.
+    bool returnsWithoutAWriter (const juce::File& pipe, const std::function<void()>& load)
+    {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+        bool neededAWriter = false;
+        const auto pipePath = pipe.getFullPathName().toStdString();
+
+        std::thread watchdog (
+            [&]
+            {
+                std::unique_lock lock (mutex);
+
+                if (finished.wait_for (lock, std::chrono::minutes (1), [&] { return done; }))
+                    return;
+
+                neededAWriter = true;
+
+                while (! done)
+                {
+                    lock.unlock();
+                    const auto writer = ::open (pipePath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+
+                    if (writer != -1)
+                        ::close (writer);
+
+                    lock.lock();
+                    finished.wait_for (lock, std::chrono::milliseconds (10), [&] { return done; });
+                }
+            });
+
+        const auto stopWatchdog = [&]
+        {
+            {
+                const std::lock_guard lock (mutex);
+                done = true;
+            }
+            finished.notify_one();
+            watchdog.join();
+        };
+
+        // Also when load throws, so that the thread is never left running.
+        try
+        {
+            load();
+        }
+        catch (...)
+        {
+            stopWatchdog();
+            throw;
+        }
+
+        stopWatchdog();
+        return ! neededAWriter;
+    }
+
+    // What this thread has read through read() and its kin so far, as the kernel counts it.
+    std::uint64_t bytesReadByThisThread()
+    {
+        std::ifstream io ("/proc/thread-self/io");
+        std::string key;
+        std::uint64_t value = 0;
+
+        while (io >> key >> value)
+            if (key == "rchar:")
+                return value;
+
+        ADD_FAILURE() << "no read count in /proc/thread-self/io";
+        return 0;
+    }
+
+    // Every file and folder below folder, hidden ones too, as sorted relative paths.
+    juce::StringArray everythingBelow (const juce::File& folder)
+    {
+        juce::StringArray paths;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+            paths.add (entry.getFile().getRelativePathFrom (folder));
+        paths.sort (false);
+        return paths;
+    }
 
     // A name of exactly this many bytes in UTF-8: three-byte characters as far as they go.
     juce::String nameOfBytes (int bytes)
@@ -229,6 +353,14 @@ TEST_F (PresetManager, FailedSaveKeepsNameFlagAndFilesAndSaysWhy)
               return std::shared_ptr<void> (nullptr, [target] (void*) { target.deleteRecursively(); });
           },
           "A folder of that name is in the way.", true },
+        { "new file not written to the disk", "Warm.rcp", false,
+          [] (const juce::File&)
+          { return std::make_shared<ScopedFsyncRecord> (ScopedFsyncRecord::Failing::files, EIO); },
+          "Input/output error", true },
+        { "replacement not written to the disk", "Warm.rcp", true,
+          [] (const juce::File&)
+          { return std::make_shared<ScopedFsyncRecord> (ScopedFsyncRecord::Failing::files, EIO); },
+          "Input/output error", true },
     };
 
     for (const auto& c : cases)
@@ -279,6 +411,8 @@ TEST_F (PresetManager, FailedSaveKeepsNameFlagAndFilesAndSaysWhy)
         ASSERT_EQ (dialogs.saveFailures.size(), 1);
         EXPECT_TRUE (dialogs.saveFailures[0].contains (target.getFullPathName())) << dialogs.saveFailures[0];
         EXPECT_TRUE (dialogs.saveFailures[0].contains (c.expectedReason)) << dialogs.saveFailures[0];
+        EXPECT_TRUE (dialogs.saveFailures[0].endsWith ("Any earlier file of that name is unchanged."))
+            << dialogs.saveFailures[0];
 
         // With the obstacle gone the same save writes the file.
         if (c.writableOnceTheObstacleGoes)
@@ -286,6 +420,129 @@ TEST_F (PresetManager, FailedSaveKeepsNameFlagAndFilesAndSaysWhy)
             EXPECT_TRUE (manager.savePreset (nullptr, target));
             EXPECT_EQ (bytesOf (target), stateOf (*processor));
             EXPECT_EQ (dialogs.saveFailures.size(), 1);
+        }
+    }
+}
+
+TEST_F (PresetManager, SaveWritesTheNewFileToTheDiskBeforeTheMoveAndTheFolderAfter)
+{
+    for (const auto replacing : { false, true })
+    {
+        SCOPED_TRACE (replacing ? "replacing a preset" : "a new preset");
+        auto processor = makeProcessorAfresh();
+        const auto target = presetFolder().getChildFile ("Warm.rcp");
+
+        if (replacing)
+            writeBytes (target, textBytes ("the old Warm"));
+
+        setFirstParameter (*processor, 0.6f);
+
+        // What the preset file and the synced file held right after each sync.
+        struct Seen
+        {
+            bool targetExists;
+            juce::MemoryBlock target, synced;
+        };
+
+        std::vector<Seen> seen;
+        bool saved = false;
+        std::vector<ScopedFsyncRecord::Sync> syncs;
+        {
+            const ScopedFsyncRecord record (
+                ScopedFsyncRecord::Failing::nothing, 0,
+                [&] (const ScopedFsyncRecord::Sync& sync)
+                {
+                    seen.push_back ({ target.existsAsFile(), bytesOf (target),
+                                      sync.isFolder ? juce::MemoryBlock() : bytesOf (juce::File (sync.path)) });
+                });
+            saved = processor->getPresetManager().savePreset (nullptr, target);
+            syncs = record.syncs();
+        }
+
+        EXPECT_TRUE (saved);
+        const auto newContent = stateOf (*processor);
+        ASSERT_EQ (bytesOf (target), newContent);
+        ASSERT_EQ (syncs.size(), 2u);
+        ASSERT_EQ (seen.size(), 2u);
+
+        // First the temporary file beside the preset, complete, while the preset is as it was.
+        const juce::File temporary (syncs[0].path);
+        EXPECT_FALSE (syncs[0].isFolder);
+        EXPECT_EQ (temporary.getParentDirectory(), presetFolder());
+        EXPECT_TRUE (temporary.getFileName().startsWith (".saving-")) << temporary.getFileName();
+        EXPECT_EQ (syncs[0].result, 0);
+        EXPECT_EQ (seen[0].synced, newContent);
+        EXPECT_EQ (seen[0].targetExists, replacing);
+        if (replacing)
+        {
+            EXPECT_EQ (seen[0].target, textBytes ("the old Warm"));
+        }
+
+        // Then the folder, once the new file has taken the preset's name.
+        EXPECT_TRUE (syncs[1].isFolder);
+        EXPECT_EQ (juce::File (syncs[1].path), presetFolder());
+        EXPECT_EQ (syncs[1].result, 0);
+        EXPECT_EQ (seen[1].target, newContent);
+
+        EXPECT_EQ (entriesOf (presetFolder()), juce::StringArray ("Default.rcp", "Warm.rcp"));
+    }
+}
+
+TEST_F (PresetManager, FolderNotWrittenToTheDiskAfterTheMoveFailsTheSaveUnlessItCannotBe)
+{
+    struct Case
+    {
+        const char* name;
+        int error;
+        bool expectedSaved;
+    };
+
+    const Case cases[] {
+        { "input/output error", EIO, false },
+        { "no room", ENOSPC, false },
+        // The file system cannot sync a folder at all.
+        { "not supported", EINVAL, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto processor = makeProcessorAfresh();
+        auto& state = stateOfTree (*processor);
+        const auto target = presetFolder().getChildFile ("Warm.rcp");
+        writeBytes (target, textBytes ("the old Warm"));
+        setFirstParameter (*processor, 0.6f);
+        state.setProperty ("Current_Selected_Preset", "Before", nullptr);
+        state.setProperty ("Preset_Has_Been_Modified", true, nullptr);
+
+        bool saved = ! c.expectedSaved;
+        {
+            const ScopedFsyncRecord failingFolders (ScopedFsyncRecord::Failing::folders, c.error);
+            saved = processor->getPresetManager().savePreset (nullptr, target);
+        }
+
+        EXPECT_EQ (saved, c.expectedSaved);
+
+        // The move was made either way.
+        EXPECT_EQ (nameIn (treeIn (target)), "Warm");
+        EXPECT_EQ (entriesOf (presetFolder()), juce::StringArray ("Default.rcp", "Warm.rcp"));
+
+        if (c.expectedSaved)
+        {
+            EXPECT_EQ (nameIn (state), "Warm");
+            EXPECT_EQ (flagIn (state), juce::var (false));
+            EXPECT_EQ (dialogs.saveFailures, juce::StringArray());
+        }
+        else
+        {
+            EXPECT_EQ (nameIn (state), "Before");
+            EXPECT_EQ (flagIn (state), juce::var (true));
+            EXPECT_EQ (dialogs.saveFailures.size(), 1);
+            const auto message = dialogs.saveFailures.joinIntoString ("\n");
+            EXPECT_TRUE (message.contains (target.getFullPathName())) << message;
+            EXPECT_TRUE (message.contains (std::strerror (c.error))) << message;
+            EXPECT_TRUE (message.contains ("The new file is in place")) << message;
+            EXPECT_FALSE (message.contains ("unchanged")) << message;
         }
     }
 }
@@ -367,16 +624,86 @@ TEST_F (PresetManager, ContentThatIsNoTreeLeavesTheState)
     }
 }
 
-TEST_F (PresetManager, FileTooLargeForTheStateInterfaceIsRefusedUnread)
+TEST_F (PresetManager, OnlyARegularFileIsOpenedForReadingAndALinkToOneLoads)
 {
     auto processor = makeProcessor();
     auto& manager = processor->getPresetManager();
 
-    // A valid preset named "Big"; padded past the int range its size wraps to exactly the
-    // preset's own length, so a file handed over with a cut-down count would load.
+    // A preset outside the preset folder for a link to point at.
+    const auto stored = documentsFolder().getChildFile ("Elsewhere/Stored.rcp");
+    ASSERT_TRUE (stored.getParentDirectory().createDirectory().wasOk());
+    setFirstParameter (*processor, 0.8f);
+    ASSERT_TRUE (manager.savePreset (nullptr, stored));
+    const auto storedParameter = firstParameter (*processor);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (const std::filesystem::path&)> make;
+        const char* expectedName;
+    };
+
+    const Case cases[] {
+        { "named pipe", [] (const std::filesystem::path& p) { ASSERT_EQ (::mkfifo (p.c_str(), 0644), 0); }, "Current" },
+        { "link to an endless device",
+          [] (const std::filesystem::path& p) { std::filesystem::create_symlink ("/dev/zero", p); }, "Current" },
+        { "folder", [] (const std::filesystem::path& p) { std::filesystem::create_directory (p); }, "Current" },
+        { "link to a preset",
+          [&] (const std::filesystem::path& p)
+          { std::filesystem::create_symlink (stored.getFullPathName().toStdString(), p); },
+          "Stored" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = presetFolder().getChildFile ("x.rcp");
+        const std::filesystem::path path (file.getFullPathName().toStdString());
+        std::filesystem::remove_all (path);
+        c.make (path);
+
+        setFirstParameter (*processor, 0.3f);
+        stateOfTree (*processor).setProperty ("Current_Selected_Preset", "Current", nullptr);
+        const auto before = stateOf (*processor);
+
+        bool returned = false;
+        std::uint64_t bytesRead = 0;
+        {
+            const AddressSpaceLimit memoryGuard ((rlim_t) 1 << 30);
+            const auto readBefore = bytesReadByThisThread();
+            returned = returnsWithoutAWriter (file, [&] { manager.loadPreset (file, nullptr); });
+            bytesRead = bytesReadByThisThread() - readBefore;
+        }
+
+        EXPECT_TRUE (returned) << "the load waited for a writer";
+        EXPECT_EQ (nameIn (stateOfTree (*processor)), juce::String (c.expectedName));
+
+        // At most the linked preset, and the count itself.
+        EXPECT_LE (bytesRead, (std::uint64_t) stored.getSize() + 4096);
+
+        if (juce::String (c.expectedName) == "Current")
+        {
+            EXPECT_EQ (stateOf (*processor), before);
+        }
+        else
+        {
+            EXPECT_EQ (firstParameter (*processor), storedParameter);
+        }
+    }
+
+    EXPECT_EQ (dialogs.loadQuestions, 0);
+}
+
+TEST_F (PresetManager, FileLongerThanAStateMayBeIsRefusedAndNotReadPastTheLimit)
+{
+    auto processor = makeProcessor();
+    auto& manager = processor->getPresetManager();
+
+    // A valid preset named "Big", padded with zeros, which the state reader leaves after the tree.
     const auto big = presetFolder().getChildFile ("Big.rcp");
     manager.savePreset (nullptr, big);
-    const auto presetSize = big.getSize();
+    const auto presetSize = (std::uintmax_t) big.getSize();
+    const auto limit = (std::uintmax_t) StateStreamValidator::maxStreamBytes;
 
     struct Case
     {
@@ -386,8 +713,13 @@ TEST_F (PresetManager, FileTooLargeForTheStateInterfaceIsRefusedUnread)
     };
 
     const Case cases[] {
-        { "the preset alone loads", (std::uintmax_t) presetSize, "Big" },
-        { "padded past the int range", ((std::uintmax_t) 1 << 32) + (std::uintmax_t) presetSize, "Current" },
+        { "the preset alone loads", presetSize, "Big" },
+        { "padded to exactly the limit, loads", limit, "Big" },
+        { "one byte over the limit", limit + 1, "Current" },
+        { "50 MB over the limit", limit + 50 * 1024 * 1024, "Current" },
+        // Its size wraps to exactly the preset's own length in an int, so a file handed over with
+        // a cut-down count would load.
+        { "padded past the int range", ((std::uintmax_t) 1 << 32) + presetSize, "Current" },
     };
 
     for (const auto& c : cases)
@@ -399,9 +731,14 @@ TEST_F (PresetManager, FileTooLargeForTheStateInterfaceIsRefusedUnread)
         std::filesystem::resize_file (big.getFullPathName().toStdString(), c.size);
         ASSERT_EQ ((std::uintmax_t) big.getSize(), c.size);
 
+        const auto readBefore = bytesReadByThisThread();
         manager.loadPreset (big, nullptr);
+        const auto bytesRead = bytesReadByThisThread() - readBefore;
 
-        EXPECT_EQ (nameIn (stateOfTree (*processor)), c.expectedName);
+        EXPECT_EQ (nameIn (stateOfTree (*processor)), juce::String (c.expectedName));
+
+        // Room for reading the count itself.
+        EXPECT_LE (bytesRead, limit + 1 + 4096);
     }
 }
 
@@ -537,6 +874,45 @@ TEST_F (PresetManager, NameTypedWithoutTheExtensionNeverReplacesAPresetUnasked)
     EXPECT_EQ (flagIn (state), juce::var (true));
     ASSERT_EQ (dialogs.saveFailures.size(), 1);
     EXPECT_TRUE (dialogs.saveFailures[0].contains (existing.getFullPathName())) << dialogs.saveFailures[0];
+}
+
+TEST_F (PresetManager, FolderChosenInTheDialogIsRefusedAndNothingIsWritten)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String answer; // a path below the preset folder
+    };
+
+    const Case cases[] {
+        { "the preset folder itself", "" }, { "an empty name", "/" },
+        { "the name \".\"", "/." },         { "the name \"..\"", "/.." },
+        { "a sub-folder", "/Sub" },         { "the name \"..\" in a folder that is not there", "/Gone/.." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto processor = makeProcessorAfresh();
+        auto& state = stateOfTree (*processor);
+        ASSERT_TRUE (presetFolder().getChildFile ("Sub").createDirectory().wasOk());
+        state.setProperty ("Current_Selected_Preset", "Before", nullptr);
+        state.setProperty ("Preset_Has_Been_Modified", true, nullptr);
+        const auto everythingBefore = everythingBelow (documentsFolder());
+
+        const juce::File answer (presetFolder().getFullPathName() + c.answer);
+        dialogs.saveAnswer = answer;
+
+        EXPECT_FALSE (processor->getPresetManager().savePreset (nullptr, juce::File()));
+
+        EXPECT_EQ (everythingBelow (documentsFolder()), everythingBefore);
+        EXPECT_EQ (nameIn (state), "Before");
+        EXPECT_EQ (flagIn (state), juce::var (true));
+        EXPECT_EQ (dialogs.saveFailures.size(), 1);
+        const auto message = dialogs.saveFailures.joinIntoString ("\n");
+        EXPECT_TRUE (message.contains (answer.getFullPathName())) << message;
+        EXPECT_TRUE (message.contains ("not a file name")) << message;
+    }
 }
 
 TEST_F (PresetManager, CancelledSaveDialogChangesNothing)
