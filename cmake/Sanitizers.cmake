@@ -8,7 +8,10 @@ set (ROVUROD3_SANITIZE "" CACHE STRING "Sanitizers for every target, as -fsaniti
 if (ROVUROD3_SANITIZE)
     add_compile_options ("-fsanitize=${ROVUROD3_SANITIZE}" -fno-omit-frame-pointer)
     if (ROVUROD3_SANITIZE MATCHES "undefined")
-        add_compile_options (-fno-sanitize-recover=undefined)
+        # A float converted to an int it does not fit (NaN, infinity, too large) is undefined too,
+        # but GCC leaves that check out of "undefined".
+        add_compile_options (-fsanitize=float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow)
+        add_link_options (-fsanitize=float-cast-overflow)
     endif()
     add_link_options ("-fsanitize=${ROVUROD3_SANITIZE}")
     add_compile_definitions (ROVUROD3_SANITIZED=1)

@@ -57,7 +57,8 @@ TEST (FilmStripDisplay, ShowsTheFrameOfItsValueThroughItsRange)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.value.toString());
+        // Not the value's own text: the framework converts a NaN to an int on the way.
+        SCOPED_TRACE (testing::Message() << (double) c.value << (c.value.isVoid() ? " (nothing)" : ""));
         display.value = c.value;
         EXPECT_EQ (drawnBounds (snapshot (display)), display.getLocalBounds());
         EXPECT_EQ (shownFrame (display), c.expectedFrame);
