@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/GuipluginAudioProcessor.h"
+#include "support/FolderContents.h"
 #include "support/TemporaryHome.h"
 #include "support/TestHost.h"
 
@@ -620,15 +621,6 @@ namespace
         return child > 0 && waitpid (child, &status, 0) == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
     }
 
-    // Every file and folder below a folder, as paths relative to it.
-    juce::StringArray everythingBelow (const juce::File& folder)
-    {
-        juce::StringArray paths;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
-            paths.add (entry.getFile().getRelativePathFrom (folder));
-        paths.sort (false);
-        return paths;
-    }
 }
 
 TEST (Lv2TurtleStep, WritesTheTurtleBesideTheLibraryAndNothingInTheHomeFolder)
@@ -656,7 +648,7 @@ TEST (Lv2TurtleStep, WritesTheTurtleBesideTheLibraryAndNothingInTheHomeFolder)
     {
         TemporaryHome home; // the home folder of whoever builds, new and empty
         run = runProgram ({ ROVUROD3_LV2_HELPER, library.getFullPathName() });
-        inHome = everythingBelow (juce::File (home.path()));
+        inHome = FolderContents::everythingBelow (juce::File (home.path()));
     }
 
     ASSERT_EQ (run.exitCode, 0) << run.output;

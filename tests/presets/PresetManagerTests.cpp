@@ -3,6 +3,7 @@
 #include "engine/StateStreamValidator.h"
 #include "presets/PresetBox.h"
 #include "presets/ScopedFsyncRecord.h"
+#include "support/FolderContents.h"
 
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -188,16 +189,6 @@ namespace
 
         ADD_FAILURE() << "no read count in /proc/thread-self/io";
         return 0;
-    }
-
-    // Every file and folder below folder, hidden ones too, as sorted relative paths.
-    juce::StringArray everythingBelow (const juce::File& folder)
-    {
-        juce::StringArray paths;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
-            paths.add (entry.getFile().getRelativePathFrom (folder));
-        paths.sort (false);
-        return paths;
     }
 
     // A name of exactly this many bytes in UTF-8: three-byte characters as far as they go.
@@ -898,14 +889,14 @@ TEST_F (PresetManager, FolderChosenInTheDialogIsRefusedAndNothingIsWritten)
         ASSERT_TRUE (presetFolder().getChildFile ("Sub").createDirectory().wasOk());
         state.setProperty ("Current_Selected_Preset", "Before", nullptr);
         state.setProperty ("Preset_Has_Been_Modified", true, nullptr);
-        const auto everythingBefore = everythingBelow (documentsFolder());
+        const auto everythingBefore = FolderContents::everythingBelow (documentsFolder());
 
         const juce::File answer (presetFolder().getFullPathName() + c.answer);
         dialogs.saveAnswer = answer;
 
         EXPECT_FALSE (processor->getPresetManager().savePreset (nullptr, juce::File()));
 
-        EXPECT_EQ (everythingBelow (documentsFolder()), everythingBefore);
+        EXPECT_EQ (FolderContents::everythingBelow (documentsFolder()), everythingBefore);
         EXPECT_EQ (nameIn (state), "Before");
         EXPECT_EQ (flagIn (state), juce::var (true));
         EXPECT_EQ (dialogs.saveFailures.size(), 1);
