@@ -16,7 +16,9 @@
 //
 // setValueNotifyingHost still tells the listeners of the host's value after setValue has ignored
 // it; they are told the kept value afterwards on the message thread, so that the editor's controls
-// and the host show what the parameter holds.
+// and the host show what the parameter holds. A host that sends such a value on its audio thread
+// has a message posted from there, as the framework's own attachments do for every value; a
+// finite value posts nothing.
 template<typename Held>
 class FiniteValueParameter final : public juce::RangedAudioParameter, private juce::AsyncUpdater
 {
