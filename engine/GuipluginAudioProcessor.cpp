@@ -377,6 +377,11 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBl
     {
         preparedSampleRate = 0.0;
         preparedBlockSize = 0;
+
+        // The audio now passes undelayed, so no latency is reported; the next usable preparation
+        // reports the chosen factor's again.
+        setLatencySamples (0);
+        currentOversamplingIndex = -1;
         return;
     }
 

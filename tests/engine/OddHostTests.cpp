@@ -111,8 +111,10 @@ TEST (OddHost, PreparationWithoutBlockSizeOrRate)
         EXPECT_TRUE (EngineTest::bitIdentical (odd.render (input, 300), usual.render (input, 512)));
     }
 
-    // No usable rate: nothing can be designed, so the blocks pass unchanged; also after a usable
-    // preparation. (NaN, infinity and 1e12 used to overflow the gain ramps' step counts.)
+    // No usable rate: nothing can be designed, so the blocks pass unchanged and undelayed, and no
+    // latency is reported; also after a usable preparation, which reported the 2x latency. (NaN,
+    // infinity and 1e12 used to overflow the gain ramps' step counts.) The next usable
+    // preparation reports the latency again.
     const auto highest = GuipluginAudioProcessor::highestSampleRate;
     const auto inf = std::numeric_limits<double>::infinity();
     for (const double rate : { 0.0, -48000.0, std::nan (""), inf, -inf, 1.0e12, std::nextafter (highest, inf) })
@@ -123,9 +125,25 @@ TEST (OddHost, PreparationWithoutBlockSizeOrRate)
             EngineTest::DirectProcessor p;
             switchEverythingOn (p, 1);
             if (preparedBefore)
+            {
                 p.prepare (48000.0, 512);
+                ASSERT_GT (p.instance->getLatencySamples(), 0);
+            }
             p.prepare (rate, 512);
             EXPECT_TRUE (EngineTest::bitIdentical (p.render (input, 512), input));
+            EXPECT_EQ (p.instance->getLatencySamples(), 0);
+
+            auto bypassed = input;
+            p.process (bypassed, true);
+            EXPECT_TRUE (EngineTest::bitIdentical (bypassed, input));
+            EXPECT_EQ (p.instance->getLatencySamples(), 0);
+
+            p.prepare (48000.0, 512);
+            EngineTest::DirectProcessor fresh;
+            switchEverythingOn (fresh, 1);
+            fresh.prepare (48000.0, 512);
+            EXPECT_EQ (p.instance->getLatencySamples(), fresh.instance->getLatencySamples());
+            EXPECT_TRUE (EngineTest::bitIdentical (p.render (input, 512), fresh.render (input, 512)));
         }
     }
 
