@@ -144,6 +144,17 @@ GuipluginAudioProcessor::GuipluginAudioProcessor() :
                                                       .getChildFile ("Harrowgate/Presets/Rovurod3/"),
                                                   ".rcp");
 
+    for (auto* parameter : getParameters())
+        ownStateContent.parameterIds.push_back (
+            static_cast<juce::RangedAudioParameter*> (parameter)->getParameterID().toStdString());
+
+    for (const auto& property : presetManager->largestProperties())
+    {
+        juce::MemoryOutputStream value;
+        property.value.writeToStream (value);
+        ownStateContent.rootProperties.push_back ({ property.name.toString().toStdString(), value.getDataSize() });
+    }
+
     inputGainParam = apvts->getRawParameterValue ("knob13");
     outputGainParam = apvts->getRawParameterValue ("knob14");
     dryWetParam = apvts->getRawParameterValue ("knob15");
@@ -296,8 +307,10 @@ void GuipluginAudioProcessor::setStateInformation (const void* data, int sizeInB
 
     // The reader believes the counts in the data; it only gets bytes whose counts fit in them,
     // and only a tree of the state's own type (a foreign file or another plug-in's state would
-    // otherwise reset every parameter and the preset name).
-    if (! StateStreamValidator::isReadableTree (data, (size_t) sizeInBytes, stateType))
+    // otherwise reset every parameter and the preset name). The limits count the state with what
+    // the restore adds and later saves rewrite, so that the host's next save, and every preset
+    // saved after it, is a state that loads here again.
+    if (! StateStreamValidator::isReadableTree (data, (size_t) sizeInBytes, stateType, ownStateContent))
         return;
 
     EndCheckingInputStream stream (data, (size_t) sizeInBytes);

@@ -10,6 +10,7 @@
 #include "engine/BypassDelay.h"
 #include "engine/ChainStep.h"
 #include "engine/PeakFollower.h"
+#include "engine/StateStreamValidator.h"
 
 class ProcessorPresetManager;
 
@@ -88,6 +89,10 @@ private:
 
     std::unique_ptr<juce::AudioProcessorValueTreeState> apvts;
     std::unique_ptr<ProcessorPresetManager> presetManager;
+
+    // What a restored state gains here until the next restore: a tree with an ID and a value for
+    // each parameter, and the preset's name and flag.
+    StateStreamValidator::OwnContent ownStateContent;
 
     juce::AudioBuffer<float> dryBuffer;
     int currentOversamplingIndex = -1;

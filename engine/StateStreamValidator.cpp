@@ -1,8 +1,10 @@
 #include "engine/StateStreamValidator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace
 {
@@ -27,6 +29,148 @@ namespace
     constexpr std::int64_t smallestProperty = 3;
     constexpr std::int64_t smallestChild = 4;
     constexpr std::int64_t smallestElement = 1;
+
+    // Whether bytes are strict UTF-8: no overlong form, no lone continuation byte, no truncated
+    // sequence, no surrogate and nothing above U+10FFFF. Only such text reads back as the bytes it
+    // came from, so only such a name is written as it was read.
+    bool isStrictUtf8 (const std::uint8_t* text, std::size_t length) noexcept
+    {
+        const auto* end = text + length;
+
+        while (text < end)
+        {
+            const auto lead = *text++;
+
+            if (lead < 0x80)
+                continue;
+
+            int numContinuations = 0;
+            std::uint32_t lowest = 0, highest = 0;
+
+            if (lead >= 0xc2 && lead <= 0xdf)
+                numContinuations = 1, lowest = 0x80, highest = 0x7ff;
+            else if (lead >= 0xe0 && lead <= 0xef)
+                numContinuations = 2, lowest = 0x800, highest = 0xffff;
+            else if (lead >= 0xf0 && lead <= 0xf4)
+                numContinuations = 3, lowest = 0x10000, highest = 0x10ffff;
+            else
+                return false; // a continuation byte, the start of an overlong pair, or beyond Unicode
+
+            if (end - text < numContinuations)
+                return false;
+
+            auto codePoint = (std::uint32_t) lead & (0x3fu >> numContinuations);
+
+            for (int i = 0; i < numContinuations; ++i)
+            {
+                const auto next = *text++;
+
+                if ((next & 0xc0) != 0x80)
+                    return false;
+
+                codePoint = (codePoint << 6) | (next & 0x3fu);
+            }
+
+            if (codePoint < lowest || codePoint > highest || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+                return false;
+        }
+
+        return true;
+    }
+
+    // One character of text that ends at end, as the framework's UTF-8 reader takes it
+    // (CharPointer_UTF8::getAndAdvance): it reads any byte sequence as some character, and the
+    // text it holds ends with a zero, read as character 0.
+    std::uint32_t readCharacter (const std::uint8_t*& pos, const std::uint8_t* end) noexcept
+    {
+        if (pos == end)
+            return 0;
+
+        std::uint32_t character = *pos++;
+
+        if (character < 0x80)
+            return character;
+
+        std::uint32_t mask = 0x7f, bit = 0x40;
+        int numExtraBytes = 0;
+
+        while ((character & bit) != 0 && bit > 0x8)
+        {
+            mask >>= 1;
+            ++numExtraBytes;
+            bit >>= 1;
+        }
+
+        character &= mask;
+
+        while (--numExtraBytes >= 0 && pos != end && (*pos & 0xc0) == 0x80)
+            character = (character << 6) | (*pos++ & 0x3fu);
+
+        return character;
+    }
+
+    // Whether text reads as name when the framework compares the two: character by character, up
+    // to the first character 0 (juce::String's comparison, which finds a parameter by its ID).
+    bool readsAs (const std::uint8_t* text, const std::uint8_t* end, std::string_view name) noexcept
+    {
+        const auto* namePos = reinterpret_cast<const std::uint8_t*> (name.data());
+        const auto* nameEnd = namePos + name.size();
+
+        for (;;)
+        {
+            const auto c = readCharacter (text, end);
+
+            if (c != readCharacter (namePos, nameEnd))
+                return false;
+
+            if (c == 0)
+                return true;
+        }
+    }
+
+    // The bytes the writer takes for a count or size (OutputStream::writeCompressedInt): a size
+    // byte and as many bytes as the value needs.
+    std::int64_t countBytes (std::int64_t value) noexcept
+    {
+        std::int64_t numBytes = 1;
+
+        for (; value > 0; value >>= 8)
+            ++numBytes;
+
+        return numBytes;
+    }
+
+    // A name as the writer writes it: its bytes and a zero.
+    std::int64_t nameBytes (std::string_view name) noexcept
+    {
+        return (std::int64_t) name.size() + 1;
+    }
+
+    // The framework's parameter children (AudioProcessorValueTreeState): the type of one it adds,
+    // and the names of the properties that hold a parameter's ID and its value.
+    constexpr std::string_view parameterChildType = "PARAM", idProperty = "id", valueProperty = "value";
+
+    // A value as the writer writes a parameter's: a double (size, kind marker, 8 bytes).
+    constexpr std::int64_t doubleValueBytes = 2 + 1 + 8;
+
+    // A string value as the writer writes it: size, kind marker, the text and a zero.
+    std::int64_t stringValueBytes (std::string_view text) noexcept
+    {
+        return countBytes ((std::int64_t) text.size() + 2) + 1 + (std::int64_t) text.size() + 1;
+    }
+
+    // A parameter child as the framework adds it, with its value written: the type, two
+    // properties ("id" with the ID as text, "value"), no children.
+    std::int64_t parameterChildBytes (std::string_view id) noexcept
+    {
+        return nameBytes (parameterChildType) + countBytes (2) + nameBytes (idProperty) + stringValueBytes (id)
+               + nameBytes (valueProperty) + doubleValueBytes + countBytes (0);
+    }
+
+    bool sameName (const char* name, std::size_t length, std::string_view other) noexcept
+    {
+        return std::string_view (name, length) == other;
+    }
 }
 
 // A read position in bytes that are known to be there (nothing is read past end), and what the
@@ -121,22 +265,168 @@ struct StateStreamValidator::Cursor
         pos = terminator + 1;
         return true;
     }
+
+    // A tree type or property name: a string that is not empty and that the writer writes back
+    // as it stands (strict UTF-8).
+    bool readName (const char*& text, std::size_t& length) noexcept
+    {
+        return readString (text, length) && length > 0
+               && isStrictUtf8 (reinterpret_cast<const std::uint8_t*> (text), length);
+    }
 };
 
-bool StateStreamValidator::isReadableTree (const void* data, std::size_t numBytes, const char* rootType) noexcept
+// Notes, taken during one walk, of what a restore adds to the state and the saves after it rewrite,
+// and what that comes to at its largest. Sizes are those of the data; where the writer writes a
+// piece shorter (a string it re-encodes, a count in more bytes than it needs, a property named
+// twice), the data's size is the larger, so the state is never counted smaller than it can become.
+struct StateStreamValidator::Completion
+{
+    // The child that names a parameter, if any: the last one, as the framework connects the last.
+    struct ParameterNote
+    {
+        bool named = false, hasValue = false;
+        std::int64_t valueBytes = 0;
+        int numProperties = 0;
+    };
+
+    struct RootPropertyNote
+    {
+        bool present = false;
+        std::int64_t valueBytes = 0;
+    };
+
+    // An amount of state: bytes of tree, trees, properties.
+    struct Amount
+    {
+        std::int64_t bytes = 0, trees = 0, properties = 0;
+    };
+
+    const OwnContent& own;
+    ParameterNote parameters[maxOwnParameters] {};
+    RootPropertyNote rootProperties[maxOwnRootProperties] {};
+    int rootNumProperties = 0, rootNumChildren = 0;
+
+    // The parameter whose ID a value (as it stands between valueStart and valueEnd) names, or -1:
+    // the framework finds a parameter by the value as text, so only a string can name one.
+    int parameterNamedBy (const std::uint8_t* valueStart, const std::uint8_t* valueEnd) const noexcept
+    {
+        const auto sizeBytes = 1 + (*valueStart & 0x7f);
+
+        if (valueEnd - valueStart <= sizeBytes || valueStart[sizeBytes] != markerString)
+            return -1;
+
+        const auto* text = valueStart + sizeBytes + 1;
+
+        for (size_t i = 0; i < own.parameterIds.size(); ++i)
+            if (readsAs (text, valueEnd, own.parameterIds[i]))
+                return (int) i;
+
+        return -1;
+    }
+
+    void noteRootProperty (const char* name, std::size_t length, std::int64_t valueBytes) noexcept
+    {
+        for (size_t i = 0; i < own.rootProperties.size(); ++i)
+            if (sameName (name, length, own.rootProperties[i].name))
+                rootProperties[i] = { true, valueBytes };
+    }
+
+    // What the restore and later saves add to the state noted, at the most.
+    Amount growth() const noexcept
+    {
+        Amount added;
+        int numAddedRootProperties = 0, numAddedChildren = 0;
+
+        for (size_t i = 0; i < own.rootProperties.size(); ++i)
+        {
+            const auto& property = own.rootProperties[i];
+            const auto largest = (std::int64_t) property.largestValueBytes;
+
+            if (rootProperties[i].present)
+            {
+                added.bytes += std::max<std::int64_t> (0, largest - rootProperties[i].valueBytes);
+            }
+            else
+            {
+                added.bytes += nameBytes (property.name) + largest;
+                ++numAddedRootProperties;
+            }
+        }
+
+        for (size_t i = 0; i < own.parameterIds.size(); ++i)
+        {
+            const auto& note = parameters[i];
+
+            if (! note.named)
+            {
+                added.bytes += parameterChildBytes (own.parameterIds[i]);
+                added.properties += 2;
+                ++numAddedChildren;
+            }
+            else if (note.hasValue)
+            {
+                added.bytes += std::max<std::int64_t> (0, doubleValueBytes - note.valueBytes);
+            }
+            else
+            {
+                added.bytes += nameBytes (valueProperty) + doubleValueBytes + countBytes (note.numProperties + 1)
+                               - countBytes (note.numProperties);
+                added.properties += 1;
+            }
+        }
+
+        added.bytes += countBytes (rootNumProperties + numAddedRootProperties) - countBytes (rootNumProperties)
+                       + countBytes (rootNumChildren + numAddedChildren) - countBytes (rootNumChildren);
+        added.trees = numAddedChildren;
+        added.properties += numAddedRootProperties;
+        return added;
+    }
+
+    // The plug-in's own content at its largest: what the growth of an empty root is.
+    Amount ownAtLargest() const noexcept
+    {
+        Completion empty { own };
+        return empty.growth();
+    }
+};
+
+bool StateStreamValidator::isReadableTree (const void* data, std::size_t numBytes, const char* rootType,
+                                           const OwnContent& own) noexcept
 {
     if (data == nullptr || numBytes == 0 || numBytes > maxStreamBytes || rootType == nullptr || *rootType == 0)
         return false;
 
-    const auto* start = static_cast<const std::uint8_t*> (data);
+    if (own.parameterIds.size() > maxOwnParameters || own.rootProperties.size() > maxOwnRootProperties)
+        return false;
+
+    Completion completion { own };
+    const auto ownContent = completion.ownAtLargest();
+
+    // What the walk allows holds the own content at its largest too: any state beyond it is
+    // beyond the limits however little it lacks.
     Cursor::Allowance allowance;
+    allowance.trees += (int) ownContent.trees;
+    allowance.properties += (int) ownContent.properties;
+
+    const auto* start = static_cast<const std::uint8_t*> (data);
     Cursor in { start, start + numBytes, allowance };
-    return walkTree (in, 1, rootType);
+
+    if (! walkTree (in, 1, rootType, completion))
+        return false;
+
+    const auto growth = completion.growth();
+    const auto numTrees = maxTrees + ownContent.trees - allowance.trees;
+    const auto numProperties = maxProperties + ownContent.properties - allowance.properties;
+    const auto treeBytes = (std::int64_t) (in.pos - start);
+
+    return numTrees + growth.trees <= maxTrees + ownContent.trees
+           && numProperties + growth.properties <= maxProperties + ownContent.properties
+           && treeBytes + growth.bytes <= (std::int64_t) maxContentBytes + ownContent.bytes;
 }
 
 // ValueTree::readFromStream: type, property count, properties (name and value), child count,
 // children.
-bool StateStreamValidator::walkTree (Cursor& in, int depth, const char* requiredType) noexcept
+bool StateStreamValidator::walkTree (Cursor& in, int depth, const char* requiredType, Completion& completion) noexcept
 {
     if (depth > maxNestingDepth || ! Cursor::Allowance::take (in.allowance.trees, 1))
         return false;
@@ -147,7 +437,7 @@ bool StateStreamValidator::walkTree (Cursor& in, int depth, const char* required
     // An empty type reads as an invalid tree: at the root the reader gives up, and for a child
     // it stops reading the parent's children and goes on reading the rest of the stream out of
     // step. The writer never writes one.
-    if (! in.readString (type, typeLength) || typeLength == 0)
+    if (! in.readName (type, typeLength))
         return false;
 
     if (requiredType != nullptr
@@ -161,17 +451,39 @@ bool StateStreamValidator::walkTree (Cursor& in, int depth, const char* required
         || ! Cursor::Allowance::take (in.allowance.properties, numProperties))
         return false;
 
+    // A child of the root may be the one that holds a parameter's value.
+    Completion::ParameterNote parameterNote;
+    int namedParameter = -1;
+
     for (int i = 0; i < numProperties; ++i)
     {
         const char* name = nullptr;
         std::size_t nameLength = 0;
 
         // The reader asserts on an empty name and then reads the next name where the value is.
-        if (! in.readString (name, nameLength) || nameLength == 0)
+        if (! in.readName (name, nameLength))
             return false;
+
+        const auto* valueStart = in.pos;
 
         if (! walkValue (in, depth))
             return false;
+
+        if (depth == 1)
+        {
+            completion.noteRootProperty (name, nameLength, in.pos - valueStart);
+        }
+        else if (depth == 2)
+        {
+            // Of a name given twice, the reader keeps the last value.
+            if (sameName (name, nameLength, idProperty))
+                namedParameter = completion.parameterNamedBy (valueStart, in.pos);
+            else if (sameName (name, nameLength, valueProperty))
+            {
+                parameterNote.hasValue = true;
+                parameterNote.valueBytes = in.pos - valueStart;
+            }
+        }
     }
 
     int numChildren = 0;
@@ -182,9 +494,22 @@ bool StateStreamValidator::walkTree (Cursor& in, int depth, const char* required
         || numChildren > in.allowance.trees)
         return false;
 
+    if (depth == 1)
+    {
+        completion.rootNumProperties = numProperties;
+        completion.rootNumChildren = numChildren;
+    }
+
     for (int i = 0; i < numChildren; ++i)
-        if (! walkTree (in, depth + 1, nullptr))
+        if (! walkTree (in, depth + 1, nullptr, completion))
             return false;
+
+    if (namedParameter >= 0)
+    {
+        parameterNote.named = true;
+        parameterNote.numProperties = numProperties;
+        completion.parameters[namedParameter] = parameterNote;
+    }
 
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // Checks a state stream (the framework's binary value-tree stream) before
 // juce::ValueTree::readFromStream is let near it. That reader believes every count in the data:
@@ -20,7 +22,9 @@
 // It accepts only what the writer (ValueTree::writeToStream, var::writeToStream) can produce and
 // what the reader then reads completely, without running out of bytes and without reaching one of
 // its assertions. Bytes after the tree are ignored, as the reader ignores them (they count towards
-// the size limit below).
+// maxStreamBytes). A tree type or property name must be UTF-8 that the writer writes back byte for
+// byte: it writes a name's own bytes but counts them by the name's text, so a name whose bytes are
+// not strict UTF-8 comes out of step with its count, and the stream after it is unreadable.
 //
 // Honest counts can still cost the reader far more than the bytes they take: it adds each property
 // after a search of those before it and pools every new name, so distinct names cost time that
@@ -28,6 +32,11 @@
 // of memory from a few bytes of data. A state is therefore also refused when it goes beyond limits
 // that no state of this plug-in comes near (its own is about 1.1 KB: a root with 2 properties and
 // 26 children of 2 properties each), while the reader stays quick at each of them.
+//
+// A restore completes the state it takes, and saves after it rewrite parts of it (OwnContent), so
+// the limits count a state as it can become: with what the plug-in keeps in it of its own at its
+// largest. The limits apply to everything besides that. A state the check accepts therefore saves
+// as a state it accepts again, however its own content has changed in between.
 class StateStreamValidator
 {
 public:
@@ -38,24 +47,55 @@ public:
     // recursion at that depth needs a few kilobytes of stack at most.
     static constexpr int maxNestingDepth = 32;
 
-    // The most bytes a state may have. Anything longer is refused unread; a preset file longer
-    // than this is not read past it.
-    static constexpr std::size_t maxStreamBytes = 1 << 20;
-
-    // The most trees (the root and every child at any depth), properties (of all trees) and list
-    // elements (of all lists at any depth) a state may hold.
+    // The most bytes of tree, trees (the root and every child at any depth), properties (of all
+    // trees) and list elements (of all lists at any depth) a state may hold besides the plug-in's
+    // own content.
+    static constexpr std::size_t maxContentBytes = 1 << 20;
     static constexpr int maxTrees = 2048;
     static constexpr int maxProperties = 8192;
     static constexpr int maxListElements = 8192;
 
+    // Room over maxContentBytes for the plug-in's own content at its largest (about 2.4 KB).
+    static constexpr std::size_t roomForOwnContent = 4096;
+
+    // The most bytes a state may have in all, bytes after the tree included. Anything longer is
+    // refused unread; a preset file longer than this is not read past it.
+    static constexpr std::size_t maxStreamBytes = maxContentBytes + roomForOwnContent;
+
+    // What the plug-in keeps in a state of its own, and can add to one it restores:
+    // - the framework's parameter children: the child of the root whose "id" names a parameter
+    //   (compared as the framework compares text; the last of several) holds its "value", which
+    //   the framework writes as a double; for a parameter that no child names it adds a "PARAM"
+    //   child with that "id";
+    // - properties of the root that the plug-in sets, each with the most bytes its value can take
+    //   in the stream (size, kind and content).
+    struct OwnContent
+    {
+        struct RootProperty
+        {
+            std::string name;
+            std::size_t largestValueBytes;
+        };
+
+        std::vector<std::string> parameterIds;
+        std::vector<RootProperty> rootProperties;
+    };
+
+    // The most parameters and root properties an OwnContent may hold: the walk keeps a note of
+    // each on its stack. One with more refuses every state.
+    static constexpr std::size_t maxOwnParameters = 64;
+    static constexpr std::size_t maxOwnRootProperties = 8;
+
     // True when data starts with a complete, well-formed value tree whose root type is rootType
     // (compared byte for byte) and which the reader reads in full from those bytes, and when the
-    // data keeps within the limits above.
-    static bool isReadableTree (const void* data, std::size_t numBytes, const char* rootType) noexcept;
+    // data keeps within the limits above once completed with own, at its largest.
+    static bool isReadableTree (const void* data, std::size_t numBytes, const char* rootType,
+                                const OwnContent& own = {}) noexcept;
 
 private:
     struct Cursor;
+    struct Completion;
 
-    static bool walkTree (Cursor& in, int depth, const char* requiredType) noexcept;
+    static bool walkTree (Cursor& in, int depth, const char* requiredType, Completion& completion) noexcept;
     static bool walkValue (Cursor& in, int depth) noexcept;
 };

@@ -326,6 +326,14 @@ void ProcessorPresetManager::setPresetProperties (juce::ValueTree::Listener* lis
     }
 }
 
+juce::NamedValueSet ProcessorPresetManager::largestProperties() const
+{
+    juce::NamedValueSet properties;
+    properties.set (currentPresetId, juce::String::repeatedString ("x", longestNameBytes));
+    properties.set (presetModifiedId, true);
+    return properties;
+}
+
 void ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)
 {
     // The dialog's nested message loop can close the editor and delete the box.

@@ -31,6 +31,14 @@ public:
     // Loads presetFiles[index]; -1 does nothing, an index out of range asks the user.
     void loadPresetAt (int index, PresetBox* box);
 
+    // The longest preset name a save stores, in UTF-8 bytes. A name is a file name: at most 255
+    // UTF-16 units on Windows and macOS (up to 765 bytes), 255 bytes on Linux.
+    static constexpr int longestNameBytes = 1024;
+
+    // The two properties the manager and the preset box set on the tree, each with the largest
+    // value they give it.
+    juce::NamedValueSet largestProperties() const;
+
     const juce::File& getPresetDirectory() const noexcept { return presetDirectory; }
     const juce::String& getFileExtension() const noexcept { return fileExtension; }
 

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace CraftedStates
@@ -56,6 +58,13 @@ namespace CraftedStates
             t.writeToStream (out);
             return *this;
         }
+        // A name as it stands, and its terminator: here a name need not be valid text.
+        Bytes& name (const std::string& bytes)
+        {
+            out.write (bytes.data(), bytes.size());
+            out.writeByte (0);
+            return *this;
+        }
 
         juce::MemoryBlock block() const { return out.getMemoryBlock(); }
 
@@ -74,6 +83,54 @@ namespace CraftedStates
         auto copy = state.createCopy();
         copy.getChildWithProperty ("id", id).setProperty ("value", value, nullptr);
         return streamOf (copy);
+    }
+
+    // The tree's stream with one more property at the root after its own, and one more child after
+    // its own, each written by a function (when given), so that their names can be any bytes.
+    inline juce::MemoryBlock extended (const juce::ValueTree& tree, const std::function<void (Bytes&)>& property,
+                                       const std::function<void (Bytes&)>& child)
+    {
+        Bytes b;
+        b.text (tree.getType().toString().toRawUTF8()).count (tree.getNumProperties() + (property ? 1 : 0));
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto name = tree.getPropertyName (i);
+            b.text (name.toString().toRawUTF8()).value (tree[name]);
+        }
+        if (property)
+            property (b);
+        b.count (tree.getNumChildren() + (child ? 1 : 0));
+        for (const auto& c : tree)
+            b.tree (c);
+        if (child)
+            child (b);
+        return b.block();
+    }
+
+    // The tree's stream with this many empty children added after its own.
+    inline juce::MemoryBlock withEmptyChildren (const juce::ValueTree& tree, int count)
+    {
+        auto copy = tree.createCopy();
+        for (int i = 0; i < count; ++i)
+            copy.appendChild (juce::ValueTree ("a"), nullptr);
+        return streamOf (copy);
+    }
+
+    // A root of the state's type holding one binary value (zeros), the stream totalSize bytes long.
+    inline juce::MemoryBlock oneBinaryValue (size_t totalSize)
+    {
+        const auto withPayload = [] (size_t payload)
+        {
+            return Bytes()
+                .text ("Rovurod3")
+                .count (1)
+                .text ("blob")
+                .value (juce::MemoryBlock (payload, true))
+                .count (0)
+                .block();
+        };
+        const auto around = withPayload (totalSize).getSize() - totalSize;
+        return withPayload (totalSize - around);
     }
 
     // A root of the state's type claiming this many properties, and nothing after the count.

@@ -289,6 +289,50 @@ namespace
         return m;
     }
 
+    // Honest counts at each limit (loads) and one past it (refused), and sizes far beyond; real is
+    // the plug-in's own state stream, state its tree.
+    struct LimitCase
+    {
+        std::string what;
+        juce::MemoryBlock data;
+        bool loads;
+    };
+
+    std::vector<LimitCase> limitCases (const juce::MemoryBlock& real, const juce::ValueTree& state)
+    {
+        using V = StateStreamValidator;
+
+        // The limits count what a state holds besides the plug-in's own content, which its state
+        // has whole: the root is the one tree of it that counts.
+        const auto ownTrees = state.getNumChildren();
+
+        return {
+            { "distinct names at the root, at the limit", namesAtRoot (V::maxProperties), true },
+            { "distinct names at the root, one past the limit", namesAtRoot (V::maxProperties + 1), false },
+            { "100,000 distinct names at the root (1 MB)", namesAtRoot (100000), false },
+            { "distinct names in children, at the limit", namesInChildren (V::maxProperties), true },
+            { "distinct names in children, one past the limit", namesInChildren (V::maxProperties + 1), false },
+            { "names in children, one child past the tree limit", namesInChildren (V::maxTrees, 1), false },
+            { "empty children, at the limit", emptyChildren (V::maxTrees - 1), true },
+            { "empty children, one past the limit", emptyChildren (V::maxTrees), false },
+            { "250,000 empty children (1 MB)", emptyChildren (250000), false },
+            { "the plug-in's state and empty children, at the limit", withEmptyChildren (state, V::maxTrees - 1),
+              true },
+            { "the plug-in's state and empty children, one past the limit", withEmptyChildren (state, V::maxTrees),
+              false },
+            { "the plug-in's state and empty children up to the limit in all trees",
+              withEmptyChildren (state, V::maxTrees - 1 - ownTrees), true },
+            { "a list of void values, at the limit", longList (V::maxListElements), true },
+            { "a list of void values, one past the limit", longList (V::maxListElements + 1), false },
+            { "a list of 1,000,000 void values (1 MB)", longList (1000000), false },
+            { "a list of lists, at the limit", listOfLists (V::maxListElements / 2), true },
+            { "a list of lists, one element past the limit", listOfLists (V::maxListElements / 2 + 1), false },
+            { "a valid state padded to the size limit", paddedTo (real, V::maxStreamBytes), true },
+            { "a valid state padded one byte past the size limit", paddedTo (real, V::maxStreamBytes + 1), false },
+            { "a valid state followed by 16 MB", paddedTo (real, real.getSize() + (16 << 20)), false },
+        };
+    }
+
     class HostileState : public testing::Test
     {
     protected:
@@ -405,33 +449,8 @@ TEST_F (HostileState, HonestCountsBeyondTheLimitsAreRefusedAndJustInsideLoad)
     // a few megabytes of children or list elements took hundreds of megabytes. Beyond a limit the
     // state is refused before the reader runs (so nothing at all is allocated); at the limit it
     // loads, with memory in proportion to its bytes.
-    using V = StateStreamValidator;
     const auto real = stateOf (processor());
-
-    const struct
-    {
-        std::string what;
-        juce::MemoryBlock data;
-        bool loads;
-    } cases[] {
-        { "distinct names at the root, at the limit", namesAtRoot (V::maxProperties), true },
-        { "distinct names at the root, one past the limit", namesAtRoot (V::maxProperties + 1), false },
-        { "100,000 distinct names at the root (1 MB)", namesAtRoot (100000), false },
-        { "distinct names in children, at the limit", namesInChildren (V::maxProperties), true },
-        { "distinct names in children, one past the limit", namesInChildren (V::maxProperties + 1), false },
-        { "names in children, one child past the tree limit", namesInChildren (V::maxTrees, 1), false },
-        { "empty children, at the limit", emptyChildren (V::maxTrees - 1), true },
-        { "empty children, one past the limit", emptyChildren (V::maxTrees), false },
-        { "250,000 empty children (1 MB)", emptyChildren (250000), false },
-        { "a list of void values, at the limit", longList (V::maxListElements), true },
-        { "a list of void values, one past the limit", longList (V::maxListElements + 1), false },
-        { "a list of 1,000,000 void values (1 MB)", longList (1000000), false },
-        { "a list of lists, at the limit", listOfLists (V::maxListElements / 2), true },
-        { "a list of lists, one element past the limit", listOfLists (V::maxListElements / 2 + 1), false },
-        { "a valid state padded to the size limit", paddedTo (real, V::maxStreamBytes), true },
-        { "a valid state padded one byte past the size limit", paddedTo (real, V::maxStreamBytes + 1), false },
-        { "a valid state followed by 16 MB", paddedTo (real, real.getSize() + (16 << 20)), false },
-    };
+    const auto cases = limitCases (real, processor().getValueTreeState().copyState());
 
     for (const auto& c : cases)
     {
@@ -473,6 +492,319 @@ TEST_F (HostileState, HonestCountsBeyondTheLimitsAreRefusedAndJustInsideLoad)
     // here go, so that later tests do not see the pool's growth among their allocations.
     host.restoreState (real);
     juce::StringPool::getGlobalPool().garbageCollect();
+}
+
+namespace
+{
+    // Whether restoring data into host takes it (a refused state leaves the tree object as it was).
+    bool takes (TestHost& host, const juce::MemoryBlock& data)
+    {
+        const auto before = host.processor().getValueTreeState().state;
+        host.restoreState (data);
+        return host.processor().getValueTreeState().state != before;
+    }
+
+    // Restores data into a fresh instance, which must take it, and grows the state there as far as
+    // the plug-in ever does: every parameter moved (each value then written as a double), a preset
+    // saved under a name as long as the file system allows (which the state then holds), the
+    // preset marked modified. The host's save and the preset file must then each load in another
+    // fresh instance, whole and with every parameter as it was. Says what went wrong, if anything.
+    juce::String roundTripProblems (const juce::MemoryBlock& data)
+    {
+        TestHost first;
+
+        if (! takes (first, data))
+            return "refused";
+
+        StateTest::applyChanged (first);
+        auto& manager = first.processor().getPresetManager();
+        const auto presetFile =
+            manager.getPresetDirectory().getChildFile (juce::String::repeatedString ("n", 251) + ".rcp");
+        juce::String problems;
+
+        if (! manager.savePreset (nullptr, presetFile))
+            problems << "preset not saved; ";
+
+        auto& firstState = first.processor().getValueTreeState().state;
+        firstState.setProperty (flagProperty, true, nullptr);
+        const auto saved = first.saveState();
+        const Snapshot expected (first.processor());
+
+        TestHost fromHost, fromPreset;
+
+        if (! takes (fromHost, saved))
+            problems << "host's save refused; ";
+        else if (Snapshot (fromHost.processor()).plain != expected.plain)
+            problems << "host's save: parameters differ; ";
+        else if (! fromHost.processor().getValueTreeState().state.isEquivalentTo (firstState))
+            problems << "host's save: content differs; ";
+
+        const auto beforePreset = fromPreset.processor().getValueTreeState().state;
+        fromPreset.processor().getPresetManager().loadPreset (presetFile, nullptr);
+        presetFile.deleteFile();
+
+        if (fromPreset.processor().getValueTreeState().state == beforePreset)
+            problems << "preset refused; ";
+        else if (Snapshot (fromPreset.processor()).plain != expected.plain)
+            problems << "preset: parameters differ; ";
+
+        return problems;
+    }
+}
+
+TEST_F (HostileState, EveryStateTakenAtTheLimitsSavesAsAStateThatLoads)
+{
+    // A restore adds a tree with an ID and a value for each parameter that the data lacks, and
+    // saves rewrite the values and the preset's name: a state taken at a limit went beyond it,
+    // and the host's next save and every preset saved after it were refused. A save must load.
+    const auto real = stateOf (processor());
+    const auto state = processor().getValueTreeState().copyState();
+    auto cases = limitCases (real, state);
+
+    // The plug-in's own state with one parameter left out, and empty trees up to the limit in all.
+    {
+        auto lacking = state.createCopy();
+        lacking.removeChild (lacking.getChildWithProperty ("id", "knob7"), nullptr);
+        cases.push_back ({ "the plug-in's state without one parameter, and empty children up to the limit in all",
+                           withEmptyChildren (lacking, StateStreamValidator::maxTrees - 1 - lacking.getNumChildren()),
+                           true });
+    }
+
+    // One binary value filling the limit on what a state holds, and the largest one taken.
+    cases.push_back (
+        { "one binary value filling the content limit", oneBinaryValue (StateStreamValidator::maxContentBytes), true });
+    {
+        TestHost probe;
+        auto taken = StateStreamValidator::maxContentBytes, refused = StateStreamValidator::maxStreamBytes + 1;
+        ASSERT_TRUE (takes (probe, oneBinaryValue (taken)));
+        ASSERT_FALSE (takes (probe, oneBinaryValue (refused)));
+
+        while (refused - taken > 1)
+        {
+            const auto middle = taken + (refused - taken) / 2;
+            (takes (probe, oneBinaryValue (middle)) ? taken : refused) = middle;
+        }
+
+        cases.push_back ({ "the largest binary value taken", oneBinaryValue (taken), true });
+    }
+
+    for (const auto& c : cases)
+    {
+        if (! c.loads)
+            continue;
+
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (roundTripProblems (c.data), juce::String());
+    }
+
+    juce::StringPool::getGlobalPool().garbageCollect();
+}
+
+namespace
+{
+    // Byte sequences that are not strict UTF-8, each of a kind.
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } notStrictUtf8[] {
+        { "a lone continuation byte", "x\x80y" },
+        { "a continuation byte first", "\xbfx" },
+        { "an overlong two-byte form", "\xc0\xaf" },
+        { "an overlong two-byte form of 0x7f", "\xc1\xbf" },
+        { "an overlong three-byte form", "\xe0\x80\xaf" },
+        { "an overlong four-byte form", "\xf0\x80\x80\xaf" },
+        { "a two-byte sequence cut off at the end", "x\xc3" },
+        { "a three-byte sequence cut off", "\xe2\x82x" },
+        { "a four-byte sequence cut off at the end", "\xf0\x9f\x98" },
+        { "a surrogate", "\xed\xa0\x80" },
+        { "the last surrogate", "\xed\xbf\xbf" },
+        { "a code point above U+10FFFF", "\xf4\x90\x80\x80" },
+        { "lead byte 0xf5", "\xf5\x80\x80\x80" },
+        { "a five-byte form", "\xf8\x88\x80\x80\x80" },
+        { "byte 0xff", "a\xff" },
+    };
+
+    // Names as the plug-in's state may hold them: at the root, as a child's type, in a child.
+    std::vector<Case> withNameEverywhere (const juce::ValueTree& state, const std::string& name)
+    {
+        return {
+            { "a property at the root", extended (state, [&] (Bytes& b) { b.name (name).count (0); }, {}) },
+            { "a child's type", extended (state, {}, [&] (Bytes& b) { b.name (name).count (0).count (0); }) },
+            { "a property of a child",
+              extended (state, {}, [&] (Bytes& b) { b.text ("Notes").count (1).name (name).count (0).count (0); }) },
+        };
+    }
+
+    // A string value as the writer writes one, but of any bytes: its size, the string marker, the
+    // bytes and a zero.
+    juce::MemoryBlock stringValue (const std::string& bytes)
+    {
+        Bytes b;
+        b.count ((int) bytes.size() + 2).raw ({ 5 });
+        b.raw (juce::MemoryBlock (bytes.data(), bytes.size()));
+        return b.raw ({ 0 }).block();
+    }
+}
+
+TEST_F (HostileState, NamesAreTakenOnlyAsStrictUtf8)
+{
+    // The writer writes a name's bytes, but counts them by the name's text: a name that is not
+    // strict UTF-8 was taken and then written out of step, so the host's next save and every
+    // preset saved after it no longer loaded. Such a name is refused wherever it stands; strict
+    // names, up to the largest code point, are taken and saved as they came.
+    const auto state = processor().getValueTreeState().copyState();
+
+    for (const auto& name : notStrictUtf8)
+    {
+        for (const auto& c : withNameEverywhere (state, name.bytes))
+        {
+            SCOPED_TRACE (std::string (name.what) + " in " + c.what);
+            const Snapshot before (processor());
+            processor().setStateInformation (c.data.getData(), (int) c.data.getSize());
+            EXPECT_EQ (before.differencesTo (processor()), juce::String());
+        }
+    }
+
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } strict[] {
+        { "U+0080", "\xc2\x80" },
+        { "U+07FF", "\xdf\xbf" },
+        { "U+0800", "\xe0\xa0\x80" },
+        { "U+D7FF, below the surrogates", "\xed\x9f\xbf" },
+        { "U+E000, above them", "\xee\x80\x80" },
+        { "U+FFFF", "\xef\xbf\xbf" },
+        { "U+10000", "\xf0\x90\x80\x80" },
+        { "U+10FFFF", "\xf4\x8f\xbf\xbf" },
+        { "words with accents", "d\xc3\xa9j\xc3\xa0 vu \xe2\x82\xac" },
+    };
+
+    for (const auto& name : strict)
+    {
+        for (const auto& c : withNameEverywhere (state, name.bytes))
+        {
+            SCOPED_TRACE (std::string (name.what) + " in " + c.what);
+            EXPECT_EQ (roundTripProblems (c.data), juce::String());
+
+            const auto read = juce::ValueTree::readFromData (c.data.getData(), c.data.getSize());
+            EXPECT_EQ (streamOf (read), c.data);
+        }
+    }
+
+    juce::StringPool::getGlobalPool().garbageCollect();
+}
+
+TEST (StateNames, OfOneAndTwoBytesAreTakenExactlyWhenTheFrameworkWritesThemBackAsTheyCame)
+{
+    // The framework is the judge here. Its reader and writer must give the stream back byte for
+    // byte, and the name's text as the framework reads it must be written as the same bytes (a
+    // lone lead byte at the end comes back as it came, yet it is a cut-off sequence read as
+    // another character).
+    int taken = 0;
+
+    for (int first = 1; first < 256; ++first)
+    {
+        for (int second = 0; second < 256; ++second)
+        {
+            std::string name (1, (char) first);
+            if (second != 0)
+                name += (char) second;
+
+            const auto data = Bytes().text ("Rovurod3").count (1).name (name).count (0).count (0).block();
+            const auto read = juce::ValueTree::readFromData (data.getData(), data.getSize());
+            const juce::String text (juce::CharPointer_UTF8 (name.data()),
+                                     juce::CharPointer_UTF8 (name.data() + name.size()));
+            const auto writtenBack = streamOf (read) == data && juce::String (text.toUTF32()).toStdString() == name;
+            const auto accepted = StateStreamValidator::isReadableTree (data.getData(), data.getSize(), "Rovurod3");
+
+            ASSERT_EQ (accepted, writtenBack) << "name of bytes " << first << " " << second;
+            taken += accepted ? 1 : 0;
+        }
+    }
+
+    // Every one-byte name below 0x80, every pair of them, and the 30 * 64 two-byte characters.
+    EXPECT_EQ (taken, 127 + 127 * 127 + 30 * 64);
+    juce::StringPool::getGlobalPool().garbageCollect();
+}
+
+TEST (StateNames, EveryCharacterIsTakenAndWrittenBackAsItCame)
+{
+    // Every code point from U+0001 to U+10FFFF but the surrogates, in names of some thousands each.
+    std::string name;
+    int numNames = 0;
+
+    const auto check = [&]
+    {
+        const auto data = Bytes().text ("Rovurod3").count (1).name (name).count (0).count (0).block();
+        EXPECT_TRUE (StateStreamValidator::isReadableTree (data.getData(), data.getSize(), "Rovurod3")) << numNames;
+        EXPECT_EQ (streamOf (juce::ValueTree::readFromData (data.getData(), data.getSize())), data) << numNames;
+        name.clear();
+        ++numNames;
+    };
+
+    for (juce::juce_wchar c = 1; c <= 0x10ffff; ++c)
+    {
+        if (c >= 0xd800 && c <= 0xdfff)
+            continue;
+
+        char encoded[8] = {};
+        juce::CharPointer_UTF8 (encoded).write (c);
+        name += encoded;
+
+        if (name.size() > 200000)
+            check();
+    }
+
+    check();
+    EXPECT_GT (numNames, 10);
+    juce::StringPool::getGlobalPool().garbageCollect();
+}
+
+TEST_F (HostileState, StringValuesOfAnyBytesAreTakenAndSavedAsAStateThatLoads)
+{
+    // Unlike a name, a string value is written with the length of what is written, even when its
+    // bytes are read as other text and written anew: a state holding one still saves as a state
+    // that loads, so such values are taken.
+    const auto state = processor().getValueTreeState().copyState();
+
+    std::vector<Case> cases;
+    for (const auto& bytes : notStrictUtf8)
+        cases.push_back (
+            { bytes.what, extended (state, [&] (Bytes& b) { b.text ("text").raw (stringValue (bytes.bytes)); }, {}) });
+
+    cases.push_back (
+        { "a zero inside",
+          extended (state, [] (Bytes& b) { b.text ("text").raw (stringValue (std::string ("a\0b", 3))); }, {}) });
+    cases.push_back ({ "no zero at the end", extended (state,
+                                                       [] (Bytes& b) {
+                                                           b.text ("text").count (3).raw ({ 5, 'a', 'b' });
+                                                       },
+                                                       {}) });
+    {
+        // As a parameter's ID: the framework takes text up to the first character it reads as 0.
+        auto copy = state.createCopy();
+        copy.removeChild (copy.getChildWithProperty ("id", "knob7"), nullptr);
+        cases.push_back ({ "a parameter's ID followed by a lone continuation byte",
+                           extended (copy, {},
+                                     [] (Bytes& b) {
+                                         b.text ("PARAM")
+                                             .count (2)
+                                             .text ("id")
+                                             .raw (stringValue ("knob7\x80"))
+                                             .text ("value")
+                                             .value (-3.5)
+                                             .count (0);
+                                     }) });
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (roundTripProblems (c.data), juce::String());
+    }
 }
 
 TEST_F (HostileState, ARefusedStateLeavesTheAudioClean)
@@ -715,8 +1047,10 @@ namespace
 
 TEST_F (HostileState, FuzzedStatesAreRefusedOrLoadSafely)
 {
-    // A real state with every parameter moved (values present), and the Default.rcp bytes the
-    // preset manager writes (children without values).
+    // Each input is refused and changes nothing, or is taken with every parameter finite and in
+    // range, and saves as a state that loads again. The seeds: a real state with every parameter
+    // moved (values present), and the Default.rcp bytes the preset manager writes (children
+    // without values).
     const auto baseline = stateOf (processor());
     const auto defaultFile = processor().getPresetManager().getPresetDirectory().getChildFile ("Default.rcp");
     juce::MemoryBlock defaultBytes;
@@ -730,6 +1064,7 @@ TEST_F (HostileState, FuzzedStatesAreRefusedOrLoadSafely)
     const int numInputs = 30000;
     int accepted = 0, failures = 0;
     auto before = std::make_unique<Snapshot> (processor());
+    GuipluginAudioProcessor other;
 
     for (int n = 0; n < numInputs && failures < 10; ++n)
     {
@@ -765,6 +1100,16 @@ TEST_F (HostileState, FuzzedStatesAreRefusedOrLoadSafely)
         {
             ++accepted;
             problem << problemsAfterAccepting (processor());
+
+            // What it saves loads again, with the same parameter values.
+            const auto saved = stateOf (processor());
+            const auto otherBefore = other.getValueTreeState().state;
+            other.setStateInformation (saved.getData(), (int) saved.getSize());
+
+            if (other.getValueTreeState().state == otherBefore)
+                problem << "its save is refused ";
+            else if (Snapshot (other).plain != Snapshot (processor()).plain)
+                problem << "its save loads other values ";
         }
 
         if (problem.isNotEmpty())
