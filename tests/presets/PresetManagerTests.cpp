@@ -296,6 +296,40 @@ TEST_F (PresetManager, SavedFileHoldsExactlyTheStateAsItIsRightAfterTheSave)
     EXPECT_EQ (dialogs.saveQuestions, 0);
 }
 
+TEST_F (PresetManager, PresetSavedAfterAStateNamingAPropertyInBrokenTextLoadsEveryParameter)
+{
+    // The framework writes such a name out of step with its length. Taken, it went into the
+    // preset saved next, which the save reported as done but which no instance could load.
+    auto processor = makeProcessor();
+    for (auto* p : processor->getParameters())
+        p->setValueNotifyingHost (p->getDefaultValue() < 0.5f ? 1.0f : 0.0f);
+    const auto own = stateOf (*processor);
+
+    // The plug-in's own state with one more property at the root, named "x", 0x80, "y": the root's
+    // type, then its property count (in two bytes) raised by one, the new property (a void value)
+    // and then the rest as it was.
+    const auto* bytes = static_cast<const char*> (own.getData());
+    const auto countAt = std::strlen (bytes) + 1;
+    ASSERT_EQ (bytes[countAt], 1);
+    juce::MemoryOutputStream offered;
+    offered.write (bytes, countAt + 1);
+    offered.writeByte ((char) (bytes[countAt + 1] + 1));
+    offered.write ("x\x80y\0\0", 5);
+    offered.write (bytes + countAt + 2, own.getSize() - countAt - 2);
+    processor->setStateInformation (offered.getData(), (int) offered.getDataSize());
+
+    const auto file = presetFolder().getChildFile ("After.rcp");
+    ASSERT_TRUE (processor->getPresetManager().savePreset (nullptr, file));
+    EXPECT_TRUE (dialogs.saveFailures.isEmpty());
+
+    auto fresh = makeProcessor();
+    fresh->getPresetManager().loadPreset (file, nullptr);
+    EXPECT_EQ (nameIn (stateOfTree (*fresh)), "After");
+
+    for (int i = 0; i < processor->getParameters().size(); ++i)
+        EXPECT_EQ (fresh->getParameters()[i]->getValue(), processor->getParameters()[i]->getValue()) << i;
+}
+
 TEST_F (PresetManager, SavingOverAPresetLeavesTheNewStreamAloneAndNoTemporaryFile)
 {
     auto processor = makeProcessor();
