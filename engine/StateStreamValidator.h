@@ -55,7 +55,7 @@ public:
     static constexpr int maxProperties = 8192;
     static constexpr int maxListElements = 8192;
 
-    // Room over maxContentBytes for the plug-in's own content at its largest (about 2.4 KB).
+    // Room over maxContentBytes for the plug-in's own content at its largest (about 2.2 KB).
     static constexpr std::size_t roomForOwnContent = 4096;
 
     // The most bytes a state may have in all, bytes after the tree included. Anything longer is
