@@ -155,6 +155,10 @@ GuipluginAudioProcessor::GuipluginAudioProcessor() :
         ownStateContent.rootProperties.push_back ({ property.name.toString().toStdString(), value.getDataSize() });
     }
 
+    // The state check notes each of them on its stack, and refuses every state beyond its room.
+    jassert (ownStateContent.parameterIds.size() <= StateStreamValidator::maxOwnParameters
+             && ownStateContent.rootProperties.size() <= StateStreamValidator::maxOwnRootProperties);
+
     inputGainParam = apvts->getRawParameterValue ("knob13");
     outputGainParam = apvts->getRawParameterValue ("knob14");
     dryWetParam = apvts->getRawParameterValue ("knob15");

@@ -602,12 +602,14 @@ TEST_F (HostileState, EveryStateTakenAtTheLimitsSavesAsAStateThatLoads)
 
 namespace
 {
-    // Byte sequences that are not strict UTF-8, each of a kind.
-    const struct
+    struct NamedBytes
     {
         const char* what;
         std::string bytes;
-    } notStrictUtf8[] {
+    };
+
+    // Byte sequences that are not strict UTF-8, each of a kind.
+    const NamedBytes notStrictUtf8[] {
         { "a lone continuation byte", "x\x80y" },
         { "a continuation byte first", "\xbfx" },
         { "an overlong two-byte form", "\xc0\xaf" },
@@ -666,11 +668,7 @@ TEST_F (HostileState, NamesAreTakenOnlyAsStrictUtf8)
         }
     }
 
-    const struct
-    {
-        const char* what;
-        std::string bytes;
-    } strict[] {
+    const NamedBytes strict[] {
         { "U+0080", "\xc2\x80" },
         { "U+07FF", "\xdf\xbf" },
         { "U+0800", "\xe0\xa0\x80" },
