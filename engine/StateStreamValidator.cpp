@@ -399,24 +399,26 @@ bool StateStreamValidator::isReadableTree (const void* data, std::size_t numByte
     if (own.parameterIds.size() > maxOwnParameters || own.rootProperties.size() > maxOwnRootProperties)
         return false;
 
-    Completion completion { own };
-    const auto ownContent = completion.ownAtLargest();
-
-    // What the walk allows holds the own content at its largest too: any state beyond it is
-    // beyond the limits however little it lacks.
+    // What the walk allows holds the own content too (a tree with two properties for each
+    // parameter, and the root's properties): a state beyond that is beyond the limits however
+    // little of it it lacks.
+    const auto numOwnParameters = (int) own.parameterIds.size();
     Cursor::Allowance allowance;
-    allowance.trees += (int) ownContent.trees;
-    allowance.properties += (int) ownContent.properties;
+    allowance.trees += numOwnParameters;
+    allowance.properties += 2 * numOwnParameters + (int) own.rootProperties.size();
+    const auto allowed = allowance;
 
     const auto* start = static_cast<const std::uint8_t*> (data);
     Cursor in { start, start + numBytes, allowance };
+    Completion completion { own };
 
     if (! walkTree (in, 1, rootType, completion))
         return false;
 
+    const auto ownContent = completion.ownAtLargest();
     const auto growth = completion.growth();
-    const auto numTrees = maxTrees + ownContent.trees - allowance.trees;
-    const auto numProperties = maxProperties + ownContent.properties - allowance.properties;
+    const auto numTrees = allowed.trees - allowance.trees;
+    const auto numProperties = allowed.properties - allowance.properties;
     const auto treeBytes = (std::int64_t) (in.pos - start);
 
     return numTrees + growth.trees <= maxTrees + ownContent.trees
