@@ -81,6 +81,31 @@ namespace
         ASSERT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << file.getFullPathName();
     }
 
+    // Brings the component's window to the front and runs the message loop until the window has
+    // the display's focus and the process knows it, asking again on each pass. One request is not
+    // enough: the window manager neither focuses a window kept off the taskbar (as a plug-in's
+    // window is) when it appears nor falls back to it when another window lets the focus go, and
+    // the framework handles X events only when more arrive on its connection, so a focus event
+    // that another call read from the connection early waits unhandled. Each request makes the
+    // window manager send the window a message, which brings any such event in. False if the
+    // focus never comes.
+    bool bringToFrontWithFocus (juce::Component& window)
+    {
+        auto* peer = window.getPeer();
+        if (peer == nullptr)
+            return false;
+
+        return MessageLoop::runUntil (
+            [&]
+            {
+                if (juce::Process::isForegroundProcess() && peer->isFocused())
+                    return true;
+
+                window.toFront (true);
+                return false;
+            });
+    }
+
     class EditorInAWindow : public EditorTest, public testing::WithParamInterface<WindowSize>
     {
     };
@@ -204,12 +229,11 @@ TEST_F (EditorTooltipInAWindow, ShowsSoonAfterTheMouseRestsInTheEditorsTooltipLo
     auto& ed = openEditor();
     ed.addToDesktop (0);
     ed.setVisible (true);
-    ed.toFront (true);
     auto* peer = ed.getPeer();
     ASSERT_NE (peer, nullptr);
 
-    // Tips show only while the process has the focus, which the window manager gives the window.
-    ASSERT_TRUE (MessageLoop::runUntil ([] { return juce::Process::isForegroundProcess(); }));
+    // Tips show only while the process has the focus.
+    ASSERT_TRUE (bringToFrontWithFocus (ed)) << "the editor's window never got the focus";
 
     // No control has a tip of its own; this one gets one so that the editor's tooltip window shows.
     auto& save = child<juce::Button> (18);
