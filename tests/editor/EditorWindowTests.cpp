@@ -82,18 +82,21 @@ namespace
     }
 
     // Brings the component's window to the front and runs the message loop until the window has
-    // the display's focus and the process knows it, asking again on each pass. One request is not
-    // enough: the window manager neither focuses a window kept off the taskbar (as a plug-in's
-    // window is) when it appears nor falls back to it when another window lets the focus go, and
-    // the framework handles X events only when more arrive on its connection, so a focus event
-    // that another call read from the connection early waits unhandled. Each request makes the
-    // window manager send the window a message, which brings any such event in. False if the
-    // focus never comes.
+    // the display's focus and the process knows it. One request and a wait are not enough. The
+    // window manager neither focuses a window kept off the taskbar (as a plug-in's window is) when
+    // it appears nor gives the focus back to it after another window had it, so each pass asks
+    // again. And the framework handles X events only when bytes arrive on its connection: a focus
+    // event that one of its own calls read from the connection early waits unhandled until more
+    // come, and while the test waits nothing else may come. So each pass ends with a message that
+    // means nothing to the window, sent from a connection of the test's own. False if the focus
+    // never comes.
     bool bringToFrontWithFocus (juce::Component& window)
     {
         auto* peer = window.getPeer();
         if (peer == nullptr)
             return false;
+
+        const auto windowId = (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
 
         return MessageLoop::runUntil (
             [&]
@@ -102,6 +105,7 @@ namespace
                     return true;
 
                 window.toFront (true);
+                sendMeaninglessMessage (windowId);
                 return false;
             });
     }
