@@ -81,6 +81,35 @@ namespace
         ASSERT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << file.getFullPathName();
     }
 
+    // Brings the component's window to the front and runs the message loop until the window has
+    // the display's focus and the process knows it. One request and a wait are not enough. The
+    // window manager neither focuses a window kept off the taskbar (as a plug-in's window is) when
+    // it appears nor gives the focus back to it after another window had it, so each pass asks
+    // again. And the framework handles X events only when bytes arrive on its connection: a focus
+    // event that one of its own calls read from the connection early waits unhandled until more
+    // come, and while the test waits nothing else may come. So each pass ends with a message that
+    // means nothing to the window, sent from a connection of the test's own. False if the focus
+    // never comes.
+    bool bringToFrontWithFocus (juce::Component& window)
+    {
+        auto* peer = window.getPeer();
+        if (peer == nullptr)
+            return false;
+
+        const auto windowId = (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
+
+        return MessageLoop::runUntil (
+            [&]
+            {
+                if (juce::Process::isForegroundProcess() && peer->isFocused())
+                    return true;
+
+                window.toFront (true);
+                sendMeaninglessMessage (windowId);
+                return false;
+            });
+    }
+
     class EditorInAWindow : public EditorTest, public testing::WithParamInterface<WindowSize>
     {
     };
@@ -204,12 +233,11 @@ TEST_F (EditorTooltipInAWindow, ShowsSoonAfterTheMouseRestsInTheEditorsTooltipLo
     auto& ed = openEditor();
     ed.addToDesktop (0);
     ed.setVisible (true);
-    ed.toFront (true);
     auto* peer = ed.getPeer();
     ASSERT_NE (peer, nullptr);
 
-    // Tips show only while the process has the focus, which the window manager gives the window.
-    ASSERT_TRUE (MessageLoop::runUntil ([] { return juce::Process::isForegroundProcess(); }));
+    // Tips show only while the process has the focus.
+    ASSERT_TRUE (bringToFrontWithFocus (ed)) << "the editor's window never got the focus";
 
     // No control has a tip of its own; this one gets one so that the editor's tooltip window shows.
     auto& save = child<juce::Button> (18);

@@ -14,3 +14,8 @@ struct WindowPixels
 };
 
 WindowPixels captureWindow (unsigned long windowId, int width, int height);
+
+// Sends the window a client message that means nothing to it, from a connection of the test's
+// own, so that bytes arrive on the connection of the process that made the window. False when
+// there is no display or X library.
+bool sendMeaninglessMessage (unsigned long windowId);
