@@ -399,6 +399,13 @@ bool StateStreamValidator::isReadableTree (const void* data, std::size_t numByte
     if (own.parameterIds.size() > maxOwnParameters || own.rootProperties.size() > maxOwnRootProperties)
         return false;
 
+    // Foreign data is told by its first bytes (the root type and its terminator), before anything
+    // is set up for the walk.
+    const auto rootTypeLength = std::strlen (rootType);
+
+    if (numBytes <= rootTypeLength || std::memcmp (data, rootType, rootTypeLength + 1) != 0)
+        return false;
+
     // What the walk allows holds the own content too (a tree with two properties for each
     // parameter, and the root's properties): a state beyond that is beyond the limits however
     // little of it it lacks.
