@@ -803,6 +803,11 @@ TEST_F (HostileState, StringValuesOfAnyBytesAreTakenAndSavedAsAStateThatLoads)
         SCOPED_TRACE (c.what);
         EXPECT_EQ (roundTripProblems (c.data), juce::String());
     }
+
+    // That child is the parameter's: it holds the value knob7 takes, and no other child is added.
+    host.restoreState (cases.back().data);
+    EXPECT_FLOAT_EQ (processor().getValueTreeState().getRawParameterValue ("knob7")->load(), -3.5f);
+    EXPECT_EQ (processor().getValueTreeState().state.getNumChildren(), state.getNumChildren());
 }
 
 TEST_F (HostileState, ARefusedStateLeavesTheAudioClean)
