@@ -136,19 +136,11 @@ GuipluginAudioProcessor::GuipluginAudioProcessor() :
     // The layout copies oversamplingChoices, so the choices are filled first.
     apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, stateType, createParameterLayout());
 
-    // Made right after the tree, before anything has moved a parameter, so the "Default"
-    // preset it writes restores every parameter to its default.
-    presetManager =
-        std::make_unique<ProcessorPresetManager> (*this, *apvts,
-                                                  juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                                                      .getChildFile ("Harrowgate/Presets/Rovurod3/"),
-                                                  ".rcp");
-
     for (auto* parameter : getParameters())
         ownStateContent.parameterIds.push_back (
             static_cast<juce::RangedAudioParameter*> (parameter)->getParameterID().toStdString());
 
-    for (const auto& property : presetManager->largestProperties())
+    for (const auto& property : ProcessorPresetManager::largestProperties())
     {
         juce::MemoryOutputStream value;
         property.value.writeToStream (value);
@@ -158,6 +150,16 @@ GuipluginAudioProcessor::GuipluginAudioProcessor() :
     // The state check notes each of them on its stack, and refuses every state beyond its room.
     jassert (ownStateContent.parameterIds.size() <= StateStreamValidator::maxOwnParameters
              && ownStateContent.rootProperties.size() <= StateStreamValidator::maxOwnRootProperties);
+
+    // Made right after the tree, before anything has moved a parameter, so the "Default"
+    // preset it writes restores every parameter to its default; the state check is complete by
+    // then, as that save passes through it too.
+    presetManager = std::make_unique<ProcessorPresetManager> (
+        *this, *apvts,
+        juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+            .getChildFile ("Harrowgate/Presets/Rovurod3/"),
+        ".rcp",
+        [this] (const juce::MemoryBlock& state) { return passesStateCheck (state.getData(), state.getSize()); });
 
     inputGainParam = apvts->getRawParameterValue ("knob13");
     outputGainParam = apvts->getRawParameterValue ("knob14");
@@ -314,7 +316,7 @@ void GuipluginAudioProcessor::setStateInformation (const void* data, int sizeInB
     // otherwise reset every parameter and the preset name). The limits count the state with what
     // the restore adds and later saves rewrite, so that the host's next save, and every preset
     // saved after it, is a state that loads here again.
-    if (! StateStreamValidator::isReadableTree (data, (size_t) sizeInBytes, stateType, ownStateContent))
+    if (! passesStateCheck (data, (size_t) sizeInBytes))
         return;
 
     EndCheckingInputStream stream (data, (size_t) sizeInBytes);
@@ -329,6 +331,12 @@ void GuipluginAudioProcessor::setStateInformation (const void* data, int sizeInB
         return;
 
     apvts->replaceState (tree);
+}
+
+bool GuipluginAudioProcessor::passesStateCheck (const void* data, size_t numBytes,
+                                                StateStreamValidator::Extent* counted) const noexcept
+{
+    return StateStreamValidator::isReadableTree (data, numBytes, stateType, ownStateContent, counted);
 }
 
 //==============================================================================

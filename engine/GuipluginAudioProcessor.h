@@ -46,6 +46,12 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // Whether setStateInformation would take these bytes as far as the state stream's check goes:
+    // their form, their size and their content (a state this plug-in writes can fail nothing
+    // else). When they pass, what the check counts them as goes into counted, if given.
+    bool passesStateCheck (const void* data, size_t numBytes,
+                           StateStreamValidator::Extent* counted = nullptr) const noexcept;
+
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

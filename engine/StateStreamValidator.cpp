@@ -391,7 +391,7 @@ struct StateStreamValidator::Completion
 };
 
 bool StateStreamValidator::isReadableTree (const void* data, std::size_t numBytes, const char* rootType,
-                                           const OwnContent& own) noexcept
+                                           const OwnContent& own, Extent* counted) noexcept
 {
     if (data == nullptr || numBytes == 0 || numBytes > maxStreamBytes || rootType == nullptr || *rootType == 0)
         return false;
@@ -424,13 +424,18 @@ bool StateStreamValidator::isReadableTree (const void* data, std::size_t numByte
 
     const auto ownContent = completion.ownAtLargest();
     const auto growth = completion.growth();
-    const auto numTrees = allowed.trees - allowance.trees;
-    const auto numProperties = allowed.properties - allowance.properties;
-    const auto treeBytes = (std::int64_t) (in.pos - start);
+    const Extent extent { (in.pos - start) + growth.bytes, allowed.trees - allowance.trees + (int) growth.trees,
+                          allowed.properties - allowance.properties + (int) growth.properties,
+                          allowed.listElements - allowance.listElements };
 
-    return numTrees + growth.trees <= maxTrees + ownContent.trees
-           && numProperties + growth.properties <= maxProperties + ownContent.properties
-           && treeBytes + growth.bytes <= (std::int64_t) maxContentBytes + ownContent.bytes;
+    if (extent.trees > maxTrees + ownContent.trees || extent.properties > maxProperties + ownContent.properties
+        || extent.bytes > (std::int64_t) maxContentBytes + ownContent.bytes)
+        return false;
+
+    if (counted != nullptr)
+        *counted = extent;
+
+    return true;
 }
 
 // ValueTree::readFromStream: type, property count, properties (name and value), child count,
@@ -560,6 +565,9 @@ bool StateStreamValidator::walkValue (Cursor& in, int depth) noexcept
             return payload == 0;
 
         case markerString:
+            // The text and the zero the writer ends it with.
+            return payload > 0 && in.skip (payload) && in.pos[-1] == 0;
+
         case markerBinary:
             // The reader sizes its buffer for the binary block by the claim: it is known to fit.
             return in.skip (payload);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,15 @@
 // its assertions. Bytes after the tree are ignored, as the reader ignores them (they count towards
 // maxStreamBytes). A tree type or property name must be UTF-8 that the writer writes back byte for
 // byte: it writes a name's own bytes but counts them by the name's text, so a name whose bytes are
-// not strict UTF-8 comes out of step with its count, and the stream after it is unreadable.
+// not strict UTF-8 comes out of step with its count, and the stream after it is unreadable. A
+// string value must end with the zero the writer always writes: the reader takes one without it,
+// and the writer would add the zero and write it longer than it came.
+//
+// So the writer writes nothing it reads here longer than it came: a string keeps its zero and is
+// written in no more bytes (text that is not strict UTF-8 is read as characters no longer than
+// their bytes, and ends at a character read as 0), counts and sizes (a list's too) take the fewest
+// bytes their values need, a name given twice keeps one value, "undefined" is written as void, and
+// bytes after the tree are dropped. A state grows on a save only by the plug-in's own content.
 //
 // Honest counts can still cost the reader far more than the bytes they take: it adds each property
 // after a search of those before it and pools every new name, so distinct names cost time that
@@ -86,11 +95,20 @@ public:
     static constexpr std::size_t maxOwnParameters = 64;
     static constexpr std::size_t maxOwnRootProperties = 8;
 
+    // What the check counts a state as: the tree, with the own content at its largest, in bytes,
+    // trees, properties and list elements. No save of the state grows it beyond this.
+    struct Extent
+    {
+        std::int64_t bytes = 0;
+        int trees = 0, properties = 0, listElements = 0;
+    };
+
     // True when data starts with a complete, well-formed value tree whose root type is rootType
     // (compared byte for byte) and which the reader reads in full from those bytes, and when the
-    // data keeps within the limits above once completed with own, at its largest.
+    // data keeps within the limits above once completed with own, at its largest. The state's
+    // extent goes into counted (when given) when it is accepted.
     static bool isReadableTree (const void* data, std::size_t numBytes, const char* rootType,
-                                const OwnContent& own = {}) noexcept;
+                                const OwnContent& own = {}, Extent* counted = nullptr) noexcept;
 
 private:
     struct Cursor;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <utility>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
 #include <fcntl.h>
@@ -187,11 +188,13 @@ juce::File withPresetExtension (const juce::File& chosen, const juce::String& ex
 ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorToUse,
                                                 juce::AudioProcessorValueTreeState& valueTreeStateToUse,
                                                 const juce::File& presetDirectoryToUse,
-                                                const juce::String& fileExtensionToUse) :
+                                                const juce::String& fileExtensionToUse,
+                                                std::function<bool (const juce::MemoryBlock&)> stateLoadsToUse) :
     processor (processorToUse),
     valueTreeState (valueTreeStateToUse),
     presetDirectory (presetDirectoryToUse),
-    fileExtension (fileExtensionToUse)
+    fileExtension (fileExtensionToUse),
+    stateLoads (std::move (stateLoadsToUse))
 {
     chooseSaveTarget = [this] (const juce::File& suggestedFile)
     {
@@ -299,9 +302,13 @@ juce::Result ProcessorPresetManager::writePreset (juce::ValueTree::Listener* lis
     juce::MemoryBlock content;
     processor.getStateInformation (content);
 
-    // The old file is replaced only by complete new content; on failure it stays, and so
-    // does the name of the preset that is current.
-    const auto written = replaceFileAtomically (target, content, targetReplaced);
+    // The old file is replaced only by complete new content that loads again; on failure it
+    // stays, and so does the name of the preset that is current.
+    targetReplaced = false;
+    const auto written = stateLoads (content)
+                             ? replaceFileAtomically (target, content, targetReplaced)
+                             : juce::Result::fail ("The plug-in's state holds more than a preset can hold, so the "
+                                                   "file would not load.");
 
     if (written.failed())
         setPresetProperties (listenerToExclude, previousName, previousModified);
@@ -326,11 +333,11 @@ void ProcessorPresetManager::setPresetProperties (juce::ValueTree::Listener* lis
     }
 }
 
-juce::NamedValueSet ProcessorPresetManager::largestProperties() const
+juce::NamedValueSet ProcessorPresetManager::largestProperties()
 {
     juce::NamedValueSet properties;
-    properties.set (currentPresetId, juce::String::repeatedString ("x", longestNameBytes));
-    properties.set (presetModifiedId, true);
+    properties.set (currentPresetProperty, juce::String::repeatedString ("x", longestNameBytes));
+    properties.set (presetModifiedProperty, true);
     return properties;
 }
 

@@ -11,16 +11,20 @@ class PresetBox;
 class ProcessorPresetManager
 {
 public:
+    // stateLoads tells whether the processor's setStateInformation would take a state's bytes;
+    // a save writes only a state that it takes.
     ProcessorPresetManager (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& valueTreeState,
-                            const juce::File& presetDirectory, const juce::String& fileExtension);
+                            const juce::File& presetDirectory, const juce::String& fileExtension,
+                            std::function<bool (const juce::MemoryBlock& state)> stateLoads);
 
     // Saves the current state to file; an empty file asks the user for the target, and a
     // chosen file without the preset extension gets it (a chosen folder is refused).
     // listenerToExclude (if any) does not hear the name and flag being set. True when the file
     // was written and is on the disk; otherwise the name and the flag stay as they were, and a
-    // failure is reported through showSaveFailure (a cancelled dialog is not a failure). Every
-    // file stays as it was too, unless only the folder could not be written to the disk after
-    // the new file took its place, which the report then says.
+    // failure is reported through showSaveFailure (a cancelled dialog is not a failure). A state
+    // that would not load again is a failure too, and is not written. Every file stays as it was
+    // too, unless only the folder could not be written to the disk after the new file took its
+    // place, which the report then says.
     bool savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file);
 
     // Loads file (asking the user when it does not exist) and re-binds box, if given. Only a
@@ -35,9 +39,12 @@ public:
     // UTF-16 units on Windows and macOS (up to 765 bytes), 255 bytes on Linux.
     static constexpr int longestNameBytes = 1024;
 
-    // The two properties the manager and the preset box set on the tree, each with the largest
-    // value they give it.
-    juce::NamedValueSet largestProperties() const;
+    // The names of the two properties the manager and the preset box set on the tree.
+    static constexpr const char* presetModifiedProperty = "Preset_Has_Been_Modified";
+    static constexpr const char* currentPresetProperty = "Current_Selected_Preset";
+
+    // Those two properties, each with the largest value they are given.
+    static juce::NamedValueSet largestProperties();
 
     const juce::File& getPresetDirectory() const noexcept { return presetDirectory; }
     const juce::String& getFileExtension() const noexcept { return fileExtension; }
@@ -48,8 +55,8 @@ private:
 public:
     juce::AudioProcessorValueTreeState& valueTreeState;
 
-    const juce::Identifier presetModifiedId { "Preset_Has_Been_Modified" };
-    const juce::Identifier currentPresetId { "Current_Selected_Preset" };
+    const juce::Identifier presetModifiedId { presetModifiedProperty };
+    const juce::Identifier currentPresetId { currentPresetProperty };
 
     // Filled by the preset box's scan, in menu order: entry i is the file of menu item index i.
     juce::Array<juce::File> presetFiles;
@@ -79,6 +86,7 @@ private:
 
     juce::File presetDirectory;
     juce::String fileExtension;
+    std::function<bool (const juce::MemoryBlock&)> stateLoads;
 
     JUCE_DECLARE_NON_COPYABLE (ProcessorPresetManager)
 };

@@ -508,7 +508,8 @@ namespace
     // the plug-in ever does: every parameter moved (each value then written as a double), a preset
     // saved under a name as long as the file system allows (which the state then holds), the
     // preset marked modified. The host's save and the preset file must then each load in another
-    // fresh instance, whole and with every parameter as it was. Says what went wrong, if anything.
+    // fresh instance, whole and with every parameter as it was, and save there as the same bytes.
+    // Says what went wrong, if anything.
     juce::String roundTripProblems (const juce::MemoryBlock& data)
     {
         TestHost first;
@@ -538,7 +539,11 @@ namespace
             problems << "host's save: parameters differ; ";
         else if (! fromHost.processor().getValueTreeState().state.isEquivalentTo (firstState))
             problems << "host's save: content differs; ";
+        else if (fromHost.saveState() != saved)
+            problems << "host's save: saved again as other bytes; ";
 
+        juce::MemoryBlock presetBytes;
+        presetFile.loadFileAsData (presetBytes);
         const auto beforePreset = fromPreset.processor().getValueTreeState().state;
         fromPreset.processor().getPresetManager().loadPreset (presetFile, nullptr);
         presetFile.deleteFile();
@@ -547,6 +552,8 @@ namespace
             problems << "preset refused; ";
         else if (Snapshot (fromPreset.processor()).plain != expected.plain)
             problems << "preset: parameters differ; ";
+        else if (fromPreset.saveState() != presetBytes)
+            problems << "preset: saved again as other bytes; ";
 
         return problems;
     }
@@ -639,13 +646,15 @@ namespace
     }
 
     // A string value as the writer writes one, but of any bytes: its size, the string marker, the
-    // bytes and a zero.
-    juce::MemoryBlock stringValue (const std::string& bytes)
+    // bytes and a zero (or, as the writer never writes it, without the zero).
+    juce::MemoryBlock stringValue (const std::string& bytes, bool withZero = true)
     {
         Bytes b;
-        b.count ((int) bytes.size() + 2).raw ({ 5 });
+        b.count ((int) bytes.size() + (withZero ? 2 : 1)).raw ({ 5 });
         b.raw (juce::MemoryBlock (bytes.data(), bytes.size()));
-        return b.raw ({ 0 }).block();
+        if (withZero)
+            b.raw ({ 0 });
+        return b.block();
     }
 }
 
@@ -764,8 +773,8 @@ TEST (StateNames, EveryCharacterIsTakenAndWrittenBackAsItCame)
 TEST_F (HostileState, StringValuesOfAnyBytesAreTakenAndSavedAsAStateThatLoads)
 {
     // Unlike a name, a string value is written with the length of what is written, even when its
-    // bytes are read as other text and written anew: a state holding one still saves as a state
-    // that loads, so such values are taken.
+    // bytes are read as other text and written anew (never in more bytes): a state holding one
+    // still saves as a state that loads, so such values are taken, as long as they end with a zero.
     const auto state = processor().getValueTreeState().copyState();
 
     std::vector<Case> cases;
@@ -776,11 +785,6 @@ TEST_F (HostileState, StringValuesOfAnyBytesAreTakenAndSavedAsAStateThatLoads)
     cases.push_back (
         { "a zero inside",
           extended (state, [] (Bytes& b) { b.text ("text").raw (stringValue (std::string ("a\0b", 3))); }, {}) });
-    cases.push_back ({ "no zero at the end", extended (state,
-                                                       [] (Bytes& b) {
-                                                           b.text ("text").count (3).raw ({ 5, 'a', 'b' });
-                                                       },
-                                                       {}) });
     {
         // As a parameter's ID: the framework takes text up to the first character it reads as 0.
         auto copy = state.createCopy();
@@ -808,6 +812,122 @@ TEST_F (HostileState, StringValuesOfAnyBytesAreTakenAndSavedAsAStateThatLoads)
     host.restoreState (cases.back().data);
     EXPECT_FLOAT_EQ (processor().getValueTreeState().getRawParameterValue ("knob7")->load(), -3.5f);
     EXPECT_EQ (processor().getValueTreeState().state.getNumChildren(), state.getNumChildren());
+}
+
+TEST_F (HostileState, StringsWithoutTheirFinalZeroAreRefusedWhereverTheyStand)
+{
+    // The reader takes a string value whose bytes do not end with a zero, and the writer adds the
+    // zero: such a state saved longer than it came, so one near the byte limit was taken and its
+    // host's save and every preset saved after it (reported as saved) did not load. The writer
+    // never writes one, so it is refused wherever it stands; with its zero the same state is taken
+    // and saves as a state that loads.
+    const auto state = processor().getValueTreeState().copyState();
+    auto withoutKnob7 = state.createCopy();
+    withoutKnob7.removeChild (withoutKnob7.getChildWithProperty ("id", "knob7"), nullptr);
+
+    const auto atRoot = [&] (const std::string& text, bool withZero)
+    { return extended (state, [&] (Bytes& b) { b.text ("text").raw (stringValue (text, withZero)); }, {}); };
+
+    // A root of the state's type with an empty string and a binary value of padBytes.
+    const auto emptyStringAndPad = [] (bool withZero, size_t padBytes)
+    {
+        return Bytes()
+            .text ("Rovurod3")
+            .count (2)
+            .text ("s")
+            .raw (stringValue ("", withZero))
+            .text ("pad")
+            .value (juce::MemoryBlock (padBytes, true))
+            .count (0)
+            .block();
+    };
+
+    struct StringCase
+    {
+        const char* what;
+        std::function<juce::MemoryBlock (bool withZero)> make;
+    };
+
+    const StringCase cases[] {
+        { "an empty string beside an empty binary value (24 bytes)",
+          [&] (bool withZero) { return emptyStringAndPad (withZero, 0); } },
+        { "at the byte limit: an empty string and a binary value of 1,048,551 bytes",
+          // With its zero the string takes one byte more, and the binary value one less.
+          [&] (bool withZero) { return emptyStringAndPad (withZero, withZero ? 1048550 : 1048551); } },
+        { "at the root", [&] (bool withZero) { return atRoot ("ab", withZero); } },
+        { "of 254 characters, whose size then takes one byte more",
+          [&] (bool withZero) { return atRoot (std::string (254, 'x'), withZero); } },
+        { "in a child's property",
+          [&] (bool withZero)
+          {
+              return extended (
+                  state, {},
+                  [&] (Bytes& b)
+                  { b.text ("Notes").count (1).text ("text").raw (stringValue ("ab", withZero)).count (0); });
+          } },
+        { "8,000 in one child",
+          [&] (bool withZero)
+          {
+              return extended (state, {},
+                               [&] (Bytes& b)
+                               {
+                                   b.text ("Notes").count (8000);
+                                   for (int i = 0; i < 8000; ++i)
+                                       b.text (distinctName (i).toRawUTF8()).raw (stringValue ("", withZero));
+                                   b.count (0);
+                               });
+          } },
+        { "in a list, after one with its zero",
+          [&] (bool withZero)
+          {
+              Bytes elements;
+              elements.raw (stringValue ("a")).raw (stringValue ("bc", withZero));
+              return extended (state, [&] (Bytes& b) { b.text ("list").raw (listValue (2, elements.block())); }, {});
+          } },
+        { "in a list in a list",
+          [&] (bool withZero)
+          {
+              const auto inner = listValue (1, stringValue ("bc", withZero));
+              return extended (state, [&] (Bytes& b) { b.text ("lists").raw (listValue (1, inner)); }, {});
+          } },
+        { "as a parameter's ID, which it still names",
+          [&] (bool withZero)
+          {
+              return extended (withoutKnob7, {},
+                               [&] (Bytes& b)
+                               {
+                                   b.text ("PARAM")
+                                       .count (2)
+                                       .text ("id")
+                                       .raw (stringValue ("knob7", withZero))
+                                       .text ("value")
+                                       .value (-3.5)
+                                       .count (0);
+                               });
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto without = c.make (false);
+
+        // The framework's own round trip writes it longer than it came.
+        const auto read = juce::ValueTree::readFromData (without.getData(), without.getSize());
+        ASSERT_TRUE (read.isValid());
+        EXPECT_GT (streamOf (read).getSize(), without.getSize());
+
+        const Snapshot before (processor());
+        processor().setStateInformation (without.getData(), (int) without.getSize());
+        EXPECT_EQ (before.differencesTo (processor()), juce::String());
+
+        EXPECT_EQ (roundTripProblems (c.make (true)), juce::String());
+    }
+
+    EXPECT_EQ (cases[0].make (false).getSize(), 24u);
+    EXPECT_EQ (cases[1].make (false).getSize(), 1048577u);
+    EXPECT_EQ (cases[1].make (true).getSize(), 1048577u);
+    juce::StringPool::getGlobalPool().garbageCollect();
 }
 
 TEST_F (HostileState, ARefusedStateLeavesTheAudioClean)
@@ -892,55 +1012,112 @@ TEST_F (HostileState, HostilePresetFilesChangeNothing)
 //==============================================================================
 namespace
 {
-    // Offsets of every compressed count and size in a well-formed stream, for the fuzz's pokes.
-    void collectValueCounts (juce::InputStream& in, std::vector<size_t>& offsets)
+    // Where a string value stands in a well-formed stream: the offset of its size, and those of the
+    // sizes of the lists that hold it, outermost first.
+    struct StringSite
     {
-        offsets.push_back ((size_t) in.getPosition());
-        const auto numBytes = in.readCompressedInt();
-        if (numBytes <= 0)
-            return;
-
-        if (in.readByte() == 7)
-        {
-            offsets.push_back ((size_t) in.getPosition());
-            for (int i = in.readCompressedInt(); --i >= 0;)
-                collectValueCounts (in, offsets);
-        }
-        else
-        {
-            in.skipNextBytes (numBytes - 1);
-        }
-    }
-
-    void collectCounts (juce::InputStream& in, std::vector<size_t>& offsets)
-    {
-        in.readString();
-        offsets.push_back ((size_t) in.getPosition());
-        for (int i = in.readCompressedInt(); --i >= 0;)
-        {
-            in.readString();
-            collectValueCounts (in, offsets);
-        }
-        offsets.push_back ((size_t) in.getPosition());
-        for (int i = in.readCompressedInt(); --i >= 0;)
-            collectCounts (in, offsets);
-    }
+        size_t sizeOffset;
+        std::vector<size_t> listSizeOffsets;
+    };
 
     struct Seed
     {
         juce::MemoryBlock bytes;
-        std::vector<size_t> countOffsets;
+        std::vector<size_t> countOffsets; // every compressed count and size, for the fuzz's pokes
+        std::vector<StringSite> strings;
     };
+
+    void collectValue (juce::InputStream& in, Seed& seed, std::vector<size_t>& lists)
+    {
+        const auto at = (size_t) in.getPosition();
+        seed.countOffsets.push_back (at);
+        const auto numBytes = in.readCompressedInt();
+        if (numBytes <= 0)
+            return;
+
+        const auto marker = in.readByte();
+
+        if (marker == 7)
+        {
+            seed.countOffsets.push_back ((size_t) in.getPosition());
+            lists.push_back (at);
+            for (int i = in.readCompressedInt(); --i >= 0;)
+                collectValue (in, seed, lists);
+            lists.pop_back();
+            return;
+        }
+
+        if (marker == 5)
+            seed.strings.push_back ({ at, lists });
+
+        in.skipNextBytes (numBytes - 1);
+    }
+
+    void collectTree (juce::InputStream& in, Seed& seed)
+    {
+        in.readString();
+        seed.countOffsets.push_back ((size_t) in.getPosition());
+        for (int i = in.readCompressedInt(); --i >= 0;)
+        {
+            in.readString();
+            std::vector<size_t> lists;
+            collectValue (in, seed, lists);
+        }
+        seed.countOffsets.push_back ((size_t) in.getPosition());
+        for (int i = in.readCompressedInt(); --i >= 0;)
+            collectTree (in, seed);
+    }
 
     Seed seedFrom (const juce::MemoryBlock& bytes)
     {
-        Seed seed { bytes, {} };
+        Seed seed { bytes, {}, {} };
         juce::MemoryInputStream in (bytes, false);
-        collectCounts (in, seed.countOffsets);
+        collectTree (in, seed);
         return seed;
     }
 
-    // One fuzz input: a seed with one to four mutations.
+    // The compressed count at offset in d, and the bytes it takes.
+    int countAt (const std::vector<std::uint8_t>& d, size_t offset, size_t& numBytes)
+    {
+        juce::MemoryInputStream in (d.data() + offset, d.size() - offset, false);
+        const auto value = in.readCompressedInt();
+        numBytes = (size_t) in.getPosition();
+        return value;
+    }
+
+    // Writes value over the compressed count at offset in d; gives how many bytes shorter d is now.
+    int rewriteCount (std::vector<std::uint8_t>& d, size_t offset, int value)
+    {
+        size_t oldBytes = 0;
+        countAt (d, offset, oldBytes);
+        juce::MemoryOutputStream out;
+        out.writeCompressedInt (value);
+        const auto* bytes = static_cast<const std::uint8_t*> (out.getData());
+        d.erase (d.begin() + (std::ptrdiff_t) offset, d.begin() + (std::ptrdiff_t) (offset + oldBytes));
+        d.insert (d.begin() + (std::ptrdiff_t) offset, bytes, bytes + out.getDataSize());
+        return (int) oldBytes - (int) out.getDataSize();
+    }
+
+    // Takes the final zero off the string value at site, and makes its size and those of the lists
+    // holding it honest again: the stream stays well-formed but for the missing zero. The innermost
+    // size comes first, so that the offsets before it still hold.
+    void dropFinalZero (std::vector<std::uint8_t>& d, const StringSite& site)
+    {
+        size_t sizeBytes = 0;
+        const auto size = countAt (d, site.sizeOffset, sizeBytes);
+        d.erase (d.begin() + (std::ptrdiff_t) (site.sizeOffset + sizeBytes + (size_t) size - 1));
+        auto shorter = 1 + rewriteCount (d, site.sizeOffset, size - 1);
+
+        for (auto list = site.listSizeOffsets.rbegin(); list != site.listSizeOffsets.rend(); ++list)
+        {
+            size_t listSizeBytes = 0;
+            const auto listSize = countAt (d, *list, listSizeBytes);
+            shorter += rewriteCount (d, *list, listSize - shorter);
+        }
+    }
+
+    // One fuzz input: a seed with one to four changes, the first of them perhaps a lying count or a
+    // string value without its zero.
     std::vector<std::uint8_t> mutate (const Seed& seed, const Seed& other, juce::Random& random)
     {
         const auto* start = static_cast<const std::uint8_t*> (seed.bytes.getData());
@@ -949,9 +1126,19 @@ namespace
         const auto randomByte = [&] { return (std::uint8_t) random.nextInt (256); };
         const auto position = [&] (size_t size) { return size == 0 ? 0 : (size_t) random.nextInt ((int) size); };
 
-        // Counts first, while the seed's offsets still hold: a lying count in a well-formed stream.
-        if (random.nextInt (3) == 0 && ! seed.countOffsets.empty())
+        // These first, while the seed's offsets still hold: a lying count in a well-formed stream,
+        // or a string value without its zero in a stream that is well-formed but for that.
+        const auto structural = random.nextInt (12);
+        auto numMutations = 1 + random.nextInt (4);
+
+        if (structural < 3 && ! seed.strings.empty())
         {
+            dropFinalZero (d, seed.strings[position (seed.strings.size())]);
+            --numMutations;
+        }
+        else if (structural >= 8 && ! seed.countOffsets.empty())
+        {
+            --numMutations;
             const auto at = seed.countOffsets[position (seed.countOffsets.size())];
             const auto oldLength = (size_t) 1 + (d[at] & 0x7f);
             static const std::vector<std::vector<std::uint8_t>> pokes {
@@ -978,7 +1165,6 @@ namespace
         static const std::uint8_t interesting[] {
             0x00, 0x01, 0x02, 0x04, 0x05, 0x07, 0x08, 0x09, 0x7f, 0x80, 0x84, 0xff
         };
-        const auto numMutations = 1 + random.nextInt (4);
 
         for (int m = 0; m < numMutations; ++m)
         {
@@ -1048,20 +1234,90 @@ namespace
     }
 }
 
+namespace
+{
+    // Trees, properties and list elements of a tree, counted as the state check counts them.
+    void countInto (const juce::var& value, StateStreamValidator::Extent& extent)
+    {
+        if (const auto* list = value.getArray())
+        {
+            extent.listElements += list->size();
+            for (const auto& element : *list)
+                countInto (element, extent);
+        }
+    }
+
+    void countInto (const juce::ValueTree& tree, StateStreamValidator::Extent& extent)
+    {
+        ++extent.trees;
+        extent.properties += tree.getNumProperties();
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+            countInto (tree[tree.getPropertyName (i)], extent);
+        for (const auto& child : tree)
+            countInto (child, extent);
+    }
+
+    // The seeds' own states: strings of every length class, empty and in lists at any depth, in
+    // the root and in a child; and the same padded with a binary value to the largest state taken,
+    // where any growth on a save goes past the limits.
+    juce::ValueTree withStrings (const juce::ValueTree& state)
+    {
+        auto tree = state.createCopy();
+        const juce::Array<juce::var> inner { "bc", juce::String(), 3 };
+        const juce::Array<juce::var> outer { "a", juce::var (inner), juce::String::repeatedString ("y", 300) };
+        tree.setProperty ("text", "ab", nullptr);
+        tree.setProperty ("empty", juce::String(), nullptr);
+        tree.setProperty ("long", juce::String::repeatedString ("x", 254), nullptr);
+        tree.setProperty ("list", outer, nullptr);
+        tree.appendChild (juce::ValueTree ("Notes", { { "text", "kept" }, { "more", juce::String() } }), nullptr);
+        return tree;
+    }
+
+    juce::MemoryBlock paddedToTheLimit (GuipluginAudioProcessor& processor, const juce::ValueTree& tree)
+    {
+        const auto withPad = [&] (size_t bytes)
+        {
+            auto copy = tree.createCopy();
+            copy.setProperty ("pad", juce::MemoryBlock (bytes, true), nullptr);
+            return streamOf (copy);
+        };
+        const auto takes = [&] (size_t bytes)
+        {
+            const auto data = withPad (bytes);
+            return processor.passesStateCheck (data.getData(), data.getSize());
+        };
+
+        size_t taken = 0, refused = StateStreamValidator::maxStreamBytes;
+        while (refused - taken > 1)
+        {
+            const auto middle = taken + (refused - taken) / 2;
+            (takes (middle) ? taken : refused) = middle;
+        }
+        return withPad (taken);
+    }
+}
+
 TEST_F (HostileState, FuzzedStatesAreRefusedOrLoadSafely)
 {
     // Each input is refused and changes nothing, or is taken with every parameter finite and in
-    // range, and saves as a state that loads again. The seeds: a real state with every parameter
-    // moved (values present), and the Default.rcp bytes the preset manager writes (children
-    // without values).
+    // range, and saves as a state that loads again. Nothing the framework reads is
+    // written longer than it came, and the plug-in's save, grown as far as it ever grows, stays
+    // within what the check counted for the input: any growth beyond that fails here at any size.
+    // The seeds: a real state with every parameter moved (values present), the Default.rcp bytes
+    // the preset manager writes (children without values), the real state with strings of every
+    // kind, and that padded to the limit (a few inputs only, for their size).
     const auto baseline = stateOf (processor());
     const auto defaultFile = processor().getPresetManager().getPresetDirectory().getChildFile ("Default.rcp");
     juce::MemoryBlock defaultBytes;
     ASSERT_TRUE (defaultFile.loadFileAsData (defaultBytes));
+    const auto strings = withStrings (processor().getValueTreeState().copyState());
 
-    const Seed seeds[] { seedFrom (baseline), seedFrom (defaultBytes) };
+    const Seed seeds[] { seedFrom (baseline), seedFrom (defaultBytes), seedFrom (streamOf (strings)),
+                         seedFrom (paddedToTheLimit (processor(), strings)) };
     ASSERT_GT (seeds[0].countOffsets.size(), 50u);
     ASSERT_GT (seeds[1].countOffsets.size(), 50u);
+    ASSERT_GE (seeds[2].strings.size(), 30u);
+    ASSERT_GT (seeds[3].bytes.getSize(), StateStreamValidator::maxContentBytes);
 
     juce::Random random (0x5eedf00d);
     const int numInputs = 30000;
@@ -1071,8 +1327,11 @@ TEST_F (HostileState, FuzzedStatesAreRefusedOrLoadSafely)
 
     for (int n = 0; n < numInputs && failures < 10; ++n)
     {
-        const auto which = (size_t) random.nextInt (2);
-        const auto input = mutate (seeds[which], seeds[1 - which], random);
+        // The padded seed is a megabyte: one input in 32. The tail of another seed comes from a small
+        // one.
+        const auto which = random.nextInt (32) == 0 ? 3 : random.nextInt (3);
+        const auto otherSeed = (which + 1 + random.nextInt (2)) % 3;
+        const auto input = mutate (seeds[which], seeds[otherSeed], random);
 
         Measured measured;
         {
@@ -1113,6 +1372,37 @@ TEST_F (HostileState, FuzzedStatesAreRefusedOrLoadSafely)
                 problem << "its save is refused ";
             else if (Snapshot (other).plain != Snapshot (processor()).plain)
                 problem << "its save loads other values ";
+
+            // The framework writes what it read in no more bytes than it read.
+            juce::MemoryInputStream in (input.data(), input.size(), false);
+            const auto read = juce::ValueTree::readFromStream (in);
+            juce::MemoryOutputStream written;
+            read.writeToStream (written);
+
+            if (written.getDataSize() > (size_t) in.getPosition())
+                problem << "the framework writes " << (int) written.getDataSize() << " bytes of "
+                        << (int) in.getPosition() << " read ";
+
+            // Grown as far as the plug-in grows a state (every parameter moved, the longest preset
+            // name, the flag), it stays within what the check counted.
+            StateStreamValidator::Extent counted;
+            processor().passesStateCheck (input.data(), input.size(), &counted);
+            StateTest::applyChanged (host);
+            auto& state = processor().getValueTreeState().state;
+            state.setProperty (nameProperty,
+                               juce::String::repeatedString ("x", ProcessorPresetManager::longestNameBytes), nullptr);
+            state.setProperty (flagProperty, true, nullptr);
+            const auto grown = stateOf (processor());
+            StateStreamValidator::Extent saves;
+            saves.bytes = (std::int64_t) grown.getSize();
+            countInto (juce::ValueTree::readFromData (grown.getData(), grown.getSize()), saves);
+
+            if (saves.bytes > counted.bytes || saves.trees > counted.trees || saves.properties > counted.properties
+                || saves.listElements > counted.listElements)
+                problem << "grown, it saves " << (int) saves.bytes << " bytes, " << saves.trees << " trees, "
+                        << saves.properties << " properties, " << saves.listElements << " list elements; counted "
+                        << (int) counted.bytes << ", " << counted.trees << ", " << counted.properties << ", "
+                        << counted.listElements << " ";
         }
 
         if (problem.isNotEmpty())
@@ -1132,4 +1422,5 @@ TEST_F (HostileState, FuzzedStatesAreRefusedOrLoadSafely)
     // Both outcomes were exercised.
     EXPECT_GT (accepted, numInputs / 100);
     EXPECT_LT (accepted, numInputs);
+    juce::StringPool::getGlobalPool().garbageCollect();
 }

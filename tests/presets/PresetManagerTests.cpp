@@ -352,15 +352,16 @@ TEST_F (PresetManager, FailedSaveKeepsNameFlagAndFilesAndSaysWhy)
         const char* name;
         juce::String fileName;
         bool oldFileExists;
-        // Puts the obstacle in place; it goes when the result is released.
-        std::function<std::shared_ptr<void> (const juce::File& target)> obstruct;
+        // Puts the obstacle in place (in the way of target, or in the state); it goes when the
+        // result is released.
+        std::function<std::shared_ptr<void> (const juce::File& target, juce::ValueTree& state)> obstruct;
         const char* expectedReason;
         bool writableOnceTheObstacleGoes;
     };
 
     const Case cases[] {
         { "read-only folder", "Warm.rcp", true,
-          [] (const juce::File& target)
+          [] (const juce::File& target, juce::ValueTree&)
           {
               auto readOnly = std::make_shared<ReadOnlyFolder> (target.getParentDirectory());
               EXPECT_FALSE (target.getSiblingFile ("probe").create().wasOk()) << "the folder can still be written";
@@ -368,24 +369,46 @@ TEST_F (PresetManager, FailedSaveKeepsNameFlagAndFilesAndSaysWhy)
           },
           "Permission denied", true },
         { "name longer than the file system allows", nameOfBytes (252) + ".rcp", false,
-          [] (const juce::File&) { return nullptr; }, "File name too long", false },
+          [] (const juce::File&, juce::ValueTree&) { return nullptr; }, "File name too long", false },
         { "write cut off, as on a full disk", "Warm.rcp", true,
-          [] (const juce::File&) { return std::make_shared<FileSizeLimit> (64); }, "the disk may be full", true },
+          [] (const juce::File&, juce::ValueTree&) { return std::make_shared<FileSizeLimit> (64); },
+          "the disk may be full", true },
         { "folder in the way", "Warm.rcp", false,
-          [] (const juce::File& target)
+          [] (const juce::File& target, juce::ValueTree&)
           {
               target.createDirectory();
               return std::shared_ptr<void> (nullptr, [target] (void*) { target.deleteRecursively(); });
           },
           "A folder of that name is in the way.", true },
         { "new file not written to the disk", "Warm.rcp", false,
-          [] (const juce::File&)
+          [] (const juce::File&, juce::ValueTree&)
           { return std::make_shared<ScopedFsyncRecord> (ScopedFsyncRecord::Failing::files, EIO); },
           "Input/output error", true },
         { "replacement not written to the disk", "Warm.rcp", true,
-          [] (const juce::File&)
+          [] (const juce::File&, juce::ValueTree&)
           { return std::make_shared<ScopedFsyncRecord> (ScopedFsyncRecord::Failing::files, EIO); },
           "Input/output error", true },
+        // However a state came to hold more than one may (nothing the plug-in does gets it there),
+        // a save never writes a file that would not load, and never calls it saved.
+        { "state holding more bytes than one may", "Warm.rcp", true,
+          [] (const juce::File&, juce::ValueTree& state)
+          {
+              state.setProperty ("extra", juce::MemoryBlock (StateStreamValidator::maxStreamBytes, true), nullptr);
+              return std::shared_ptr<void> (nullptr,
+                                            [state] (void*) mutable { state.removeProperty ("extra", nullptr); });
+          },
+          "the file would not load", true },
+        { "state holding more trees than one may", "Warm.rcp", false,
+          [] (const juce::File&, juce::ValueTree& state)
+          {
+              juce::ValueTree extra ("Extra");
+              for (int i = 0; i < StateStreamValidator::maxTrees; ++i)
+                  extra.appendChild (juce::ValueTree ("a"), nullptr);
+              state.appendChild (extra, nullptr);
+              return std::shared_ptr<void> (nullptr,
+                                            [state, extra] (void*) mutable { state.removeChild (extra, nullptr); });
+          },
+          "the file would not load", true },
     };
 
     for (const auto& c : cases)
@@ -414,7 +437,7 @@ TEST_F (PresetManager, FailedSaveKeepsNameFlagAndFilesAndSaysWhy)
         bool saved = true;
         juce::StringArray entriesBefore, entriesAfter;
         {
-            const auto obstacle = c.obstruct (target);
+            const auto obstacle = c.obstruct (target, state);
             entriesBefore = entriesOf (presetFolder());
             state.addListener (&excluded);
             saved = manager.savePreset (&excluded, juce::File());
