@@ -850,7 +850,9 @@ TEST_F (HostileState, StringsWithoutTheirFinalZeroAreRefusedWhereverTheyStand)
 
     const StringCase cases[] {
         { "an empty string beside an empty binary value (24 bytes)",
-          [&] (bool withZero) { return emptyStringAndPad (withZero, 0); } },
+          // With its zero, beside a binary value of one byte: the framework compares two empty
+          // binary values (as the round trip does) by handing memcmp a null pointer.
+          [&] (bool withZero) { return emptyStringAndPad (withZero, withZero ? 1 : 0); } },
         { "at the byte limit: an empty string and a binary value of 1,048,551 bytes",
           // With its zero the string takes one byte more, and the binary value one less.
           [&] (bool withZero) { return emptyStringAndPad (withZero, withZero ? 1048550 : 1048551); } },
@@ -1257,9 +1259,8 @@ namespace
             countInto (child, extent);
     }
 
-    // The seeds' own states: strings of every length class, empty and in lists at any depth, in
-    // the root and in a child; and the same padded with a binary value to the largest state taken,
-    // where any growth on a save goes past the limits.
+    // The state with strings of every kind: empty, short, long enough for a size of two or three
+    // bytes, in a list and in a list in a list, at the root and in a child.
     juce::ValueTree withStrings (const juce::ValueTree& state)
     {
         auto tree = state.createCopy();
@@ -1273,6 +1274,8 @@ namespace
         return tree;
     }
 
+    // The tree's stream with a binary value that makes it the largest state the processor takes:
+    // any growth on a save goes past the limits.
     juce::MemoryBlock paddedToTheLimit (GuipluginAudioProcessor& processor, const juce::ValueTree& tree)
     {
         const auto withPad = [&] (size_t bytes)
@@ -1281,7 +1284,7 @@ namespace
             copy.setProperty ("pad", juce::MemoryBlock (bytes, true), nullptr);
             return streamOf (copy);
         };
-        const auto takes = [&] (size_t bytes)
+        const auto passes = [&] (size_t bytes)
         {
             const auto data = withPad (bytes);
             return processor.passesStateCheck (data.getData(), data.getSize());
@@ -1291,7 +1294,7 @@ namespace
         while (refused - taken > 1)
         {
             const auto middle = taken + (refused - taken) / 2;
-            (takes (middle) ? taken : refused) = middle;
+            (passes (middle) ? taken : refused) = middle;
         }
         return withPad (taken);
     }
