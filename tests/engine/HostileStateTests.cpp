@@ -1308,7 +1308,7 @@ TEST_F (HostileState, FuzzedStatesAreRefusedOrLoadSafely)
     // within what the check counted for the input: any growth beyond that fails here at any size.
     // The seeds: a real state with every parameter moved (values present), the Default.rcp bytes
     // the preset manager writes (children without values), the real state with strings of every
-    // kind, and that padded to the limit (a few inputs only, for their size).
+    // kind, and that padded to the limit (for its size, a few hundred inputs).
     const auto baseline = stateOf (processor());
     const auto defaultFile = processor().getPresetManager().getPresetDirectory().getChildFile ("Default.rcp");
     juce::MemoryBlock defaultBytes;
@@ -1330,9 +1330,9 @@ TEST_F (HostileState, FuzzedStatesAreRefusedOrLoadSafely)
 
     for (int n = 0; n < numInputs && failures < 10; ++n)
     {
-        // The padded seed is a megabyte: one input in 32. The tail of another seed comes from a small
-        // one.
-        const auto which = random.nextInt (32) == 0 ? 3 : random.nextInt (3);
+        // The padded seed is a megabyte: one input in 100. The tail of another seed comes from a
+        // small one.
+        const auto which = random.nextInt (100) == 0 ? 3 : random.nextInt (3);
         const auto otherSeed = (which + 1 + random.nextInt (2)) % 3;
         const auto input = mutate (seeds[which], seeds[otherSeed], random);
 
