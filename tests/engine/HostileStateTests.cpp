@@ -496,6 +496,17 @@ TEST_F (HostileState, HonestCountsBeyondTheLimitsAreRefusedAndJustInsideLoad)
 
 namespace
 {
+    // How many bytes more the framework writes of the tree it reads from data than it read (less
+    // than 0 when it writes it shorter).
+    juce::int64 bytesWrittenBeyondRead (const void* data, size_t numBytes)
+    {
+        juce::MemoryInputStream in (data, numBytes, false);
+        const auto read = juce::ValueTree::readFromStream (in);
+        juce::MemoryOutputStream written;
+        read.writeToStream (written);
+        return (juce::int64) written.getDataSize() - in.getPosition();
+    }
+
     // Whether restoring data into host takes it (a refused state leaves the tree object as it was).
     bool takes (TestHost& host, const juce::MemoryBlock& data)
     {
@@ -930,6 +941,66 @@ TEST_F (HostileState, StringsWithoutTheirFinalZeroAreRefusedWhereverTheyStand)
     EXPECT_EQ (cases[1].make (false).getSize(), 1048577u);
     EXPECT_EQ (cases[1].make (true).getSize(), 1048577u);
     juce::StringPool::getGlobalPool().garbageCollect();
+}
+
+TEST_F (HostileState, EveryPieceIsWrittenNoLongerThanItCameOrRefused)
+{
+    // The limits count a state as the bytes it came in, with only the plug-in's own content
+    // growing: every piece the check takes must be written back in no more bytes than it came,
+    // and a state of them must save as a state that loads. A string without its zero, which the
+    // writer would write longer, is the piece it refuses.
+    const auto state = processor().getValueTreeState().copyState();
+    const auto atRoot = [&] (std::initializer_list<int> nameAndValue)
+    { return extended (state, [&] (Bytes& b) { b.raw (nameAndValue); }, {}); };
+
+    std::vector<Case> cases {
+        { "a count in more bytes than it needs",
+          Bytes().text ("Rovurod3").raw ({ 0x03, 0x01, 0x00, 0x00 }).text ("p").value (1).count (0).block() },
+        { "counts of minus zero", Bytes().text ("Rovurod3").raw ({ 0x80, 0x80 }).block() },
+        { "a value's size in more bytes than it needs", atRoot ({ 'p', 0, 0x02, 0x05, 0x00, 1, 7, 0, 0, 0 }) },
+        { "a list's size and count in more bytes than they need",
+          atRoot ({ 'p', 0, 0x02, 0x05, 0x00, 7, 0x02, 0x01, 0x00, 0x00 }) },
+        { "an undefined value", atRoot ({ 'p', 0, 0x01, 0x01, 0x09 }) },
+        { "a name given twice, the longer value last", Bytes()
+                                                           .text ("Rovurod3")
+                                                           .count (2)
+                                                           .text ("p")
+                                                           .value (1)
+                                                           .text ("p")
+                                                           .value (juce::String::repeatedString ("z", 300))
+                                                           .count (0)
+                                                           .block() },
+        { "strings not strict UTF-8 and with a zero inside, in a list in a list",
+          extended (state,
+                    [] (Bytes& b)
+                    {
+                        Bytes strings;
+                        for (const auto& bytes : notStrictUtf8)
+                            strings.raw (stringValue (bytes.bytes));
+                        strings.raw (stringValue (std::string ("a\0b", 3)));
+                        const auto inner = listValue ((int) std::size (notStrictUtf8) + 1, strings.block());
+                        b.text ("lists").raw (listValue (1, inner));
+                    },
+                    {}) },
+        { "bytes after the tree", Bytes().tree (state).raw ({ 0x04, 0xff, 0xff, 0xff, 0x7f, 0 }).block() },
+        { "a string without its zero", atRoot ({ 'p', 0, 0x01, 0x02, 0x05, 'a' }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto beyond = bytesWrittenBeyondRead (c.data.getData(), c.data.getSize());
+
+        if (processor().passesStateCheck (c.data.getData(), c.data.getSize()))
+        {
+            EXPECT_LE (beyond, 0);
+            EXPECT_EQ (roundTripProblems (c.data), juce::String());
+        }
+        else
+        {
+            EXPECT_GT (beyond, 0) << "refused, though written no longer";
+        }
+    }
 }
 
 TEST_F (HostileState, ARefusedStateLeavesTheAudioClean)
@@ -1377,14 +1448,8 @@ TEST_F (HostileState, FuzzedStatesAreRefusedOrLoadSafely)
                 problem << "its save loads other values ";
 
             // The framework writes what it read in no more bytes than it read.
-            juce::MemoryInputStream in (input.data(), input.size(), false);
-            const auto read = juce::ValueTree::readFromStream (in);
-            juce::MemoryOutputStream written;
-            read.writeToStream (written);
-
-            if (written.getDataSize() > (size_t) in.getPosition())
-                problem << "the framework writes " << (int) written.getDataSize() << " bytes of "
-                        << (int) in.getPosition() << " read ";
+            if (const auto beyond = bytesWrittenBeyondRead (input.data(), input.size()); beyond > 0)
+                problem << "the framework writes " << (int) beyond << " bytes more than it read ";
 
             // Grown as far as the plug-in grows a state (every parameter moved, the longest preset
             // name, the flag), it stays within what the check counted.
