@@ -1374,9 +1374,9 @@ namespace
 TEST_F (HostileState, FuzzedStatesAreRefusedOrLoadSafely)
 {
     // Each input is refused and changes nothing, or is taken with every parameter finite and in
-    // range, and saves as a state that loads again. Nothing the framework reads is
-    // written longer than it came, and the plug-in's save, grown as far as it ever grows, stays
-    // within what the check counted for the input: any growth beyond that fails here at any size.
+    // range, and saves as a state that loads again. Nothing the framework reads is written longer
+    // than it came, and the plug-in's save, grown as far as it ever grows, stays within what the
+    // check counted for the input: any growth beyond that fails here at any size.
     // The seeds: a real state with every parameter moved (values present), the Default.rcp bytes
     // the preset manager writes (children without values), the real state with strings of every
     // kind, and that padded to the limit (for its size, a few hundred inputs).
